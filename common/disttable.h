@@ -1,0 +1,69 @@
+// The fourth-root-of-two size grid, PORCALC and the distribution table.
+//
+// Arithmetic: every formula is evaluated in double precision and rounded to
+// float where its result is a 4-byte value; sums run in double in the order
+// written, each stored element being the running total rounded. Exact
+// comparisons (CPFT = 100) and the order of ties depend on the last bit.
+#pragma once
+
+#include <array>
+
+namespace qv {
+
+constexpr int kMaxPoints = 100;
+
+// Arrays indexed from 1 as the suite's tables are; element 0 is unused and
+// element N+1 holds the 0 below the finest size.
+using Column = std::array<float, kMaxPoints + 2>;
+using Column8 = std::array<double, kMaxPoints + 2>;
+
+// s = (log10 1190 - log10 841)/2, computed in double and stored as float
+// (0.07537548).
+float grid_step();
+
+// G(k) = 4760 * 10^(-k*s): DATUMO, KOLVER, GRAVULO and PORCALC's grid.
+// G(0) = 4760, G(2) = 3364.000.
+float grid_size(int k);
+
+// 10^(log10 4760 - k*s) with log10 4760 held as a 4-byte value: TRAVEN's and
+// ZRX's grid. k = 1 gives 4001.581, k = 2 gives 3364.001.
+float grid_size_log(int k);
+
+// The distribution modulus constant of the porosity: pi as the suite takes it.
+constexpr float kPi = 3.14159f;
+
+// Puts a distribution on the grid and computes its calculated minimum
+// porosity (percent).
+//  mode 1: SIZE/CPFT are on the grid already and used as they are;
+//  any other mode: they are interpolated onto the grid first (CPFT(1) must be
+//  100); mode 2 also starts the porosity sum at class 2.
+//  opt 2 (with mode != 1): the grid distribution is written back into size,
+//  cpft and n. n becomes the grid count M whenever mode != 1.
+// When the material between the top and the finest size is nil the porosity
+// is 40.
+void PORCALC(int mode, int& n, Column& size, Column& cpft, float& poros, float expo, int opt);
+
+// Whether PORCALC's interpolation of these points reaches their finest size
+// within the 100 grid points (a span of more than 99 grid steps does not).
+bool fits_on_grid(int n, const Column& size, const Column& cpft);
+
+// The table of one distribution (rows 1..n, 1 the largest size).
+struct DistTable {
+  int n = 0;
+  Column size{}, cpft{}, pct{}, sa{}, csa{}, poros{};
+  Column8 num{}, cnum{};
+  float ssa = 0;   // CSA(n-1), m**2/cc
+  double zrx = 0;  // CNUM(n-1), particles per cc of solids
+};
+
+// The calculated porosity column from row t0 down (rows 1..t0 get 40): row R
+// is the porosity of the material from size(t0) down to size(R),
+// renormalised to 100 %, by PORCALC(mode, R-t0+1, ...). A renormalisation by
+// 100 - 100 gives 40.
+void porosity_column(int mode, const Column& size, const Column& cpft, int n, int t0, Column& poros);
+
+// DATUMO's table (also GRAVULO's): the distribution on the grid with
+// CPFT(1) = 100, the shape factor; porosity column from row 1.
+DistTable compute_table(const Column& size, const Column& cpft, int n, float shape_factor);
+
+}  // namespace qv

@@ -1,0 +1,2 @@
+// The plot table, the plot-data file and the description file.
+#pragma once

@@ -1,0 +1,108 @@
+// QV data file records, reading and writing, and NEXTNAME.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/disttable.h"
+
+namespace qv {
+
+// The lines of a text file without their line ends: CR LF and LF accepted,
+// a Ctrl-Z end mark and what follows it dropped. nullopt when the file can't
+// be opened.
+std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
+
+// A data file that can't be read as laid out: names the file and the line.
+struct FileFormatError : FatalError {
+  FileFormatError(const std::string& file, int line, const std::string& what);
+  std::string file;
+  int line;
+};
+
+// Hands out the next file name from the counter file (QVNAME.DAT with "QV",
+// PLNAME.DAT with "PL") in dir and advances the counter (after 9999 comes
+// 0000). A missing counter file is created holding the first of QV0001.DAT,
+// QV0002.DAT, ... that does not exist yet, and the user is told in one line.
+// A counter line without the prefix or with an unreadable number throws
+// FatalError naming the file.
+std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT",
+                     std::string_view prefix = "QV", const std::filesystem::path& dir = ".");
+
+// Creates a new file holding lines (each ended by "\n"); never overwrites: a
+// file of that name that exists already throws FatalError.
+void write_new_file(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+// Header line fields: A12,15X,F8.5,7X,E12.5,6X,F5.2.
+struct QvHeader {
+  std::string label;  // 12 characters
+  float ssa = 0;
+  double zrx = 0;
+  float shape_factor = 0;  // a blank field reads as 0
+};
+
+// Reads the header line (label, SSA, ZRX, SF); nullopt if a field isn't a
+// number.
+std::optional<QvHeader> parse_header(std::string_view line);
+
+// The first integer of a count line in free form (FITRON's long form reads as
+// the count alone); nullopt when the line doesn't start with an integer.
+std::optional<int> parse_count(std::string_view line);
+
+// A QV data file as the readers use it: header fields, and the first two
+// numbers of each counted row, stored so that index 1 is the file's last row
+// (its largest size).
+struct QvPoints {
+  QvHeader header;
+  int count = 0;
+  Column size{}, cpft{};
+};
+
+// Reads header, count and rows. Throws FileFormatError (file and line named)
+// for a header that can't be read, a missing or unreadable count, a count
+// below 1 or above 100, a row without two numbers, fewer rows than the count.
+QvPoints read_qv_points(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+// The rows a writer puts into a file, as table indices in file order (finest
+// first): starts at the first row from the fine end whose CPFT, or whose
+// coarser neighbour's CPFT, exceeds 0.00001 (at row 2 at the latest), and
+// leaves out a 100 % row whose finer neighbour is also 100 %.
+std::vector<int> rows_to_write(const Column& cpft, int n);
+
+// Row records (file columns; the screen echo writes them after a blank).
+std::string header_line(std::string_view label, double ssa, double zrx, double shape_factor,
+                        std::string_view sf_text = "  SF= ");
+std::string count_line(int count);
+std::string short_row(double size, double cpft);
+std::string short_row_with_porosity(double size, double cpft, double porosity);
+std::string full_row(double size, double cpft, double pct, double sa, double csa, double porosity,
+                     double num, double cnum);
+
+// How a writer lays out a table (DATUMO's rule unless told otherwise).
+struct QvLayout {
+  bool short_row_porosity = false;      // KOLVER and TRAVEN
+  std::string_view sf_text = "  SF= ";  // TRAVEN: "AveSF="
+};
+
+// The file's lines for a table: header, count line, rows (the cumulative
+// surface area floored at 0.00001 in the file only).
+std::vector<std::string> qv_file_lines(std::string_view label, double shape_factor, const DistTable& t,
+                                       const QvLayout& layout = {});
+
+// The screen table heading (after two line ends) and the rows as echoed.
+void show_table_heading(Console& con);
+std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout = {});
+
+// Writes the screen heading, creates the file as new and writes it, echoing
+// every written row to the screen (the writer's two passes).
+void store_table(Console& con, const std::string& file_name, std::string_view label, double shape_factor,
+                 const DistTable& t, const QvLayout& layout = {});
+
+// Trims the blanks at the end of a counter-supplied name.
+std::string trim_name(std::string_view name);
+
+}  // namespace qv
