@@ -1,0 +1,7 @@
+#include "traven/dialogue.h"
+
+namespace traven {
+
+void run(qv::Console& con) { qv::opening(con, "TRAVEN"); }
+
+}  // namespace traven
