@@ -1,0 +1,1 @@
+#include "gravulo/export.h"
