@@ -29,7 +29,7 @@ float grid_size(int k);
 // ZRX's grid. k = 1 gives 4001.581, k = 2 gives 3364.001.
 float grid_size_log(int k);
 
-// The distribution modulus constant of the porosity: pi as the suite takes it.
+// pi as the suite takes it (a 4-byte value).
 constexpr float kPi = 3.14159f;
 
 // Puts a distribution on the grid and computes its calculated minimum

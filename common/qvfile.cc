@@ -1,1 +1,271 @@
-// placeholder
+#include "common/qvfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace qv {
+namespace fs = std::filesystem;
+
+std::optional<std::vector<std::string>> read_text_lines(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A Ctrl-Z marks the end of the text in files of the DOS era.
+  if (size_t z = all.find('\x1a'); z != std::string::npos) all.resize(z);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+FileFormatError::FileFormatError(const std::string& file_name, int line_no, const std::string& what)
+    : FatalError("The file " + file_name + " can't be read as laid out: line " + std::to_string(line_no) + ": " +
+                 what),
+      file(file_name),
+      line(line_no) {}
+
+std::string trim_name(std::string_view name) {
+  size_t e = name.size();
+  while (e > 0 && (name[e - 1] == ' ' || name[e - 1] == '\t')) --e;
+  size_t b = 0;
+  while (b < e && name[b] == ' ') ++b;
+  return std::string(name.substr(b, e - b));
+}
+
+namespace {
+
+// Replaces a small file's content as a whole: a new file beside it, then
+// renamed over it, so the old content stays until the new one is complete.
+void replace_small_file(const fs::path& path, const std::string& content) {
+  fs::path tmp = path;
+  tmp += ".new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      throw FatalError("The counter file " + path.filename().string() + " can't be written.");
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    throw FatalError("The counter file " + path.filename().string() + " can't be written: " + ec.message());
+  }
+}
+
+}  // namespace
+
+std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_view prefix, const fs::path& dir) {
+  const fs::path counter = dir / counter_file;
+  const std::string counter_name(counter_file);
+  std::error_code ec;
+  if (!fs::exists(counter, ec)) {
+    std::string first;
+    for (int i = 1; i <= 9999; ++i) {
+      std::string candidate = std::string(prefix) + format_i(i, 4, 4) + ".DAT";
+      if (!fs::exists(dir / candidate, ec)) {
+        first = candidate;
+        break;
+      }
+    }
+    if (first.empty())
+      throw FatalError("The counter file " + counter_name + " is missing and every name from " + std::string(prefix) +
+                       "0001.DAT to " + std::string(prefix) + "9999.DAT is taken.");
+    replace_small_file(counter, first + "\n");
+    con.message("The counter file " + counter_name + " was missing; it has been created holding " + first + ".");
+  }
+  auto lines = read_text_lines(counter);
+  if (!lines) throw FatalError("The counter file " + counter_name + " can't be opened.");
+  std::string name = lines->empty() ? std::string() : lines->front();
+  name.resize(30, ' ');  // the counter line is read as 30 characters
+  const size_t p = name.find(prefix);
+  if (p == std::string::npos)
+    throw FatalError("The counter file " + counter_name + " holds \"" + trim_name(name) + "\", which has no " +
+                     std::string(prefix) + " followed by a four-digit file number.");
+  const std::string digits = name.substr(p + 2, 4);
+  int number = -1;
+  bool ok = digits.size() == 4;
+  for (char c : digits) ok = ok && c >= '0' && c <= '9';
+  if (ok) number = std::stoi(digits);
+  if (!ok)
+    throw FatalError("The counter file " + counter_name + " holds \"" + trim_name(name) + "\": the four characters after " +
+                     std::string(prefix) + " (\"" + digits + "\") are not a file number.");
+  int next = number + 1;
+  if (next > 9999) next = 0;
+  std::string advanced = name;
+  advanced.replace(p + 2, 4, format_i(next, 4, 4));
+  replace_small_file(counter, trim_name(advanced) + "\n");
+  return trim_name(name);
+}
+
+void write_new_file(const fs::path& path, const std::vector<std::string>& lines) {
+  const std::string shown = path.filename().string();
+  // "x": created as a new file; an existing file of that name is never touched.
+  std::FILE* f = std::fopen(path.c_str(), "wx");
+  if (!f) {
+    const int err = errno;
+    std::error_code ec;
+    if (err == EEXIST || fs::exists(path, ec))
+      throw FatalError("The file " + shown + " already exists; it has been left as it is. "
+                       "The name counter has moved on, so running the program again uses the next name.");
+    throw FatalError("The file " + shown + " can't be created: " + std::strerror(err));
+  }
+  bool ok = true;
+  for (const std::string& line : lines) {
+    ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    ok = ok && std::fputc('\n', f) != EOF;
+  }
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(path, ec);  // our own incomplete file, not the user's
+    throw FatalError("The file " + shown + " could not be written completely (disk full?); it has been removed.");
+  }
+}
+
+std::optional<QvHeader> parse_header(std::string_view line) {
+  QvHeader h;
+  if (read_record(line, "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) return std::nullopt;
+  return h;
+}
+
+std::optional<int> parse_count(std::string_view line) {
+  auto tokens = free_form_tokens(line);
+  int count = 0;
+  if (tokens.empty() || !parse_integer(tokens.front(), count)) return std::nullopt;
+  return count;
+}
+
+QvPoints read_qv_points(const fs::path& path, const std::vector<std::string>& lines) {
+  const std::string name = path.filename().string();
+  QvPoints q;
+  if (lines.empty()) throw FileFormatError(name, 1, "the file is empty");
+  auto header = parse_header(lines[0]);
+  if (!header) throw FileFormatError(name, 1, "the SSA, ZRX or SF field of the header line is not a number");
+  q.header = *header;
+  if (lines.size() < 2) throw FileFormatError(name, 2, "there is no count line");
+  auto count = parse_count(lines[1]);
+  if (!count) throw FileFormatError(name, 2, "the count line does not start with the number of rows");
+  if (*count < 1 || *count > kMaxPoints)
+    throw FileFormatError(name, 2, "the count is " + std::to_string(*count) + "; a QV data file holds 1 to 100 rows");
+  q.count = *count;
+  for (int r = 1; r <= q.count; ++r) {
+    const size_t index = static_cast<size_t>(r) + 1;
+    if (index >= lines.size())
+      throw FileFormatError(name, r + 2,
+                            "the file ends after " + std::to_string(r - 1) + " rows; the count line says " +
+                                std::to_string(q.count));
+    auto tokens = free_form_tokens(lines[index]);
+    float size = 0, cpft = 0;
+    if (tokens.size() < 2 || !parse_number(tokens[0], size) || !parse_number(tokens[1], cpft))
+      throw FileFormatError(name, r + 2, "a size and a CPFT were expected, found \"" + lines[index] + "\"");
+    q.size[q.count + 1 - r] = size;
+    q.cpft[q.count + 1 - r] = cpft;
+  }
+  return q;
+}
+
+std::vector<int> rows_to_write(const Column& cpft, int n) {
+  const double trace = 0.00001f;
+  std::vector<int> rows;
+  bool started = false;
+  for (int i = n; i >= 1; --i) {
+    if (!started) {
+      // One 0 % row below the finest row with material is written.
+      if (cpft[i] > trace || (i > 1 && cpft[i - 1] > trace) || i <= 2) {
+        started = true;
+        rows.push_back(i);
+      }
+      continue;
+    }
+    if (cpft[i] == 100 && cpft[i + 1] == 100) continue;  // only the finest 100 % row
+    rows.push_back(i);
+  }
+  return rows;
+}
+
+std::string header_line(std::string_view label, double ssa, double zrx, double shape_factor, std::string_view sf_text) {
+  return record("A12,10X,\"SSA= \",F8.5,\"  ZRX= \",E12.5,A6,F5.2", label, ssa, zrx, sf_text, shape_factor);
+}
+
+std::string count_line(int count) { return record("I5", count); }
+
+std::string short_row(double size, double cpft) { return record("F10.3,F9.2", Size{size}, cpft); }
+
+std::string short_row_with_porosity(double size, double cpft, double porosity) {
+  return record("F10.3,F9.2,28X,F9.2", Size{size}, cpft, porosity);
+}
+
+std::string full_row(double size, double cpft, double pct, double sa, double csa, double porosity, double num,
+                     double cnum) {
+  return record("F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3", Size{size}, cpft, pct, sa, csa, porosity, num, cnum);
+}
+
+namespace {
+
+std::vector<std::string> table_rows(const DistTable& t, const QvLayout& layout, bool in_file) {
+  std::vector<std::string> out;
+  bool first = true;
+  for (int i : rows_to_write(t.cpft, t.n)) {
+    if (first) {
+      out.push_back(layout.short_row_porosity ? short_row_with_porosity(t.size[i], t.cpft[i], t.poros[i])
+                                              : short_row(t.size[i], t.cpft[i]));
+      first = false;
+      continue;
+    }
+    float csa = t.csa[i];
+    if (in_file && csa < 0.00001f) csa = 0.00001f;
+    out.push_back(full_row(t.size[i], t.cpft[i], t.pct[i], t.sa[i], csa, t.poros[i], t.num[i], t.cnum[i]));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> qv_file_lines(std::string_view label, double shape_factor, const DistTable& t,
+                                       const QvLayout& layout) {
+  std::vector<std::string> rows = table_rows(t, layout, true);
+  std::vector<std::string> lines;
+  lines.push_back(header_line(label, t.ssa, t.zrx, shape_factor, layout.sf_text));
+  lines.push_back(count_line(static_cast<int>(rows.size())));
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  return lines;
+}
+
+void show_table_heading(Console& con) {
+  con.write(
+      "//\"   Size (um)  CPFT     % in   Surf.Area  Cume SA \",\"Calc.Poros  # in    Cume #\""
+      "/\"                      Class   (m**2/cc)  (m**2/cc\",\")   %      Class      ZRX \"");
+}
+
+std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout) {
+  std::vector<std::string> rows = table_rows(t, layout, false);
+  for (std::string& r : rows) r.insert(0, " ");
+  return rows;
+}
+
+void store_table(Console& con, const std::string& file_name, std::string_view label, double shape_factor,
+                 const DistTable& t, const QvLayout& layout) {
+  write_new_file(file_name, qv_file_lines(label, shape_factor, t, layout));
+  show_table_heading(con);
+  for (const std::string& r : screen_rows(t, layout)) con.put(r);
+}
+
+}  // namespace qv
