@@ -1,0 +1,192 @@
+#include "pointprep/dialogue.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+#include "pointprep/points.h"
+
+namespace pointprep {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "//15X,\" If you made some mistakes entering the data,\""
+    "//5X,\"enter the # of that point and the program will request it again.\""
+    "//\"     Enter the point number to correct it;\""
+    "/\"     Enter Zero (0) when all is correct;\""
+    "/\"     Enter Minus One (-1) to re-enter the whole distribution; \""
+    "/\"     Enter Minus Two (-2) to see the distribution.\""
+    "//30X,\" Corrections?  \"\\";
+constexpr std::string_view kShortPrompt =
+    "//\"       Corrections?   (Choices are See dist=-2, all OK=0, or pt#)  \"\\";
+
+// Two free-form reals; a read error, or a value no 4-byte real holds, asks
+// again.
+void ask_pair(qv::Console& con, std::string_view prompt_fmt, int point, float& x, float& y) {
+  for (;;) {
+    con.write(prompt_fmt, point);
+    float a = 0, b = 0;
+    if (con.read_free(a, b) && std::isfinite(a) && std::isfinite(b)) {
+      x = a;
+      y = b;
+      return;
+    }
+  }
+}
+
+void ask_point(qv::Console& con, qv::PlotLine& line, int k) {
+  auto i = static_cast<size_t>(k);
+  ask_pair(con, "\" Enter X and Y values for point #\",I3,\":  \"\\", k, line.x[i], line.y[i]);
+}
+
+void list_points(qv::Console& con, const qv::PlotLine& line) {
+  con.write("25X,\" Pt #    X Value   Y Value\"/");
+  for (int k = 1; k <= line.count; ++k) {
+    const double x = line.x[static_cast<size_t>(k)];
+    const double y = line.y[static_cast<size_t>(k)];
+    const bool fixed = x > -10000 && x < 10000 && y > -10000 && y < 10000;
+    con.write(fixed ? "25X,I3,2F13.4" : "25X,I3,2D13.6", k, x, y);
+  }
+}
+
+// The point count: 0 to 100; a read error asks again.
+int ask_point_count(qv::Console& con) {
+  for (;;) {
+    con.write("//\" How many points do you want on this line?  \"\\");
+    int n = 0;
+    if (!con.read_free(n)) continue;
+    if (n < 0) {
+      con.write("//\"  \",A,\" is not a number of points: enter 0 to 100.\"", std::to_string(n));
+    } else if (n > qv::kLinePoints) {
+      con.write("//\"  \",A,\" points are too many: a line holds at most 100.\"", std::to_string(n));
+    } else {
+      return n;
+    }
+  }
+}
+
+std::array<std::string, 2> ask_titles(qv::Console& con) {
+  con.write("//\" Enter two title lines: \"");
+  std::array<std::string, 2> titles;
+  titles[0] = con.read_text(80);
+  titles[1] = con.read_text(80);
+  return titles;
+}
+
+int ask_line_count(qv::Console& con) {
+  int nl = 0;
+  for (;;) {
+    con.write("//\" How many lines do you want on this graph?  \"\\");
+    if (con.read_free(nl) && nl > 0) break;
+  }
+  if (nl > qv::kPlotLines) {
+    con.write("//\"  Maximum number of files is 6.\"");
+    nl = qv::kPlotLines;
+  }
+  return nl;
+}
+
+// Writes both files of one graph; the description lines are asked line by
+// line as the description file is made. Returns without writing (after the
+// refusal) when the merge or the name can't be used.
+void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
+                 const std::vector<qv::PlotLine>& lines) {
+  qv::PlotTable table(qv::kPointprepEmpty);
+  if (qv::merge_lines(lines, qv::PlotProgram::Pointprep, false, table) != qv::MergeStatus::Merged) {
+    for (const std::string& r : qv::too_many_rows_records()) con.put(r);
+    return;
+  }
+  const qv::PlotNames names = qv::next_plot_names(con, dir);
+  if (names.description.empty()) {
+    for (const std::string& r : qv::name_without_dat_records(names.data)) con.put(r);
+    return;
+  }
+
+  std::vector<std::string> description{qv::description_first_record(names.data)};
+  std::vector<std::string> legend;
+  for (size_t j = 0; j < lines.size(); ++j) {
+    const int line = static_cast<int>(j) + 1;
+    description.push_back(qv::pointprep_line_record(line, lines[j].label));
+    con.write("//\"     Line #,\",I1,\" is labeled: \",A12,\".\"/\" Enter a two line description of this data:\"",
+              line, lines[j].label);
+    description.push_back(qv::description_text_record(con.read_text(80)));
+    description.push_back(qv::description_text_record(con.read_text(80)));
+    legend.push_back(lines[j].label);
+  }
+  qv::write_new_file(dir / names.description, description);
+
+  qv::PlotLayout layout;
+  layout.program = qv::PlotProgram::Pointprep;
+  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table,
+                                                            static_cast<int>(lines.size())));
+  qv::show_stored(con, names.data);
+}
+
+}  // namespace
+
+void correct_points(qv::Console& con, qv::PlotLine& line) {
+  for (;;) {
+    con.write(kHelp);
+    for (;;) {
+      int q = 0;
+      if (!con.read_free(q)) {
+        con.write(kShortPrompt);
+        continue;
+      }
+      if (q < -2 || q > line.count + 1) break;  // back to the help screen
+      if (q == 0) return;
+      if (q == -2) {
+        list_points(con, line);
+        con.write(kShortPrompt);
+        continue;
+      }
+      if (q == -1) {
+        for (int k = 1; k <= line.count; ++k) ask_point(con, line, k);
+        break;
+      }
+      if (q == line.count + 1) {
+        if (line.count >= qv::kLinePoints) {
+          con.write("//\"  A line holds at most 100 points: no point can be added.\"");
+          con.write(kShortPrompt);
+          continue;
+        }
+        ++line.count;
+      }
+      auto i = static_cast<size_t>(q);
+      ask_pair(con, "/\" Enter X value and Y value for point # \",I3,\": \"\\", q, line.x[i], line.y[i]);
+      con.write(kShortPrompt);
+    }
+  }
+}
+
+void ask_points(qv::Console& con, qv::PlotLine& line) {
+  line.count = ask_point_count(con);
+  con.write("/");
+  for (int k = 1; k <= line.count; ++k) ask_point(con, line, k);
+  correct_points(con, line);
+  order_points(line);
+}
+
+void run(qv::Console& con, const std::filesystem::path& dir) {
+  for (;;) {
+    const int nl = ask_line_count(con);
+    const std::array<std::string, 2> titles = ask_titles(con);
+    std::vector<qv::PlotLine> lines(static_cast<size_t>(nl));
+    for (int l = 1; l <= nl; ++l) {
+      qv::PlotLine& line = lines[static_cast<size_t>(l - 1)];
+      line.x.fill(qv::kPointprepEmpty);
+      line.y.fill(qv::kPointprepEmpty);
+      con.write("//\"   Enter up to a 12 character label for line #\",I3,\": \"\\", l);
+      line.label = con.read_text(12);
+      ask_points(con, line);
+    }
+    store_graph(con, dir, titles, lines);
+    if (!qv::ask_yes_no(con, "//\" Do you want another plot?  \"\\")) return;
+  }
+}
+
+}  // namespace pointprep
