@@ -1,7 +1,335 @@
 #include "traven/dialogue.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+#include "traven/blend.h"
+
 namespace traven {
 
-void run(qv::Console& con) { qv::opening(con, "TRAVEN"); }
+namespace {
+
+// Blend files carry the porosity on their short row and the average shape
+// factor on their header line.
+constexpr qv::QvLayout kBlendLayout{.short_row_porosity = true, .sf_text = "AveSF="};
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+void show_remarks(qv::Console& con) {
+  con.write(
+      "\" TRAVEN blends up to ten particle size distributions and tabulates\"/"
+      "\" the blends.  Two types of distribution can be mixed:\"//"
+      "\"    1.  Experimental data, tabulated in QV-type files written by\"/"
+      "\"        DATUMO or by other programs in the same layout.\"//"
+      "\"    2.  Theoretical distributions\"/"
+      "\"        following the Zentra-Volm ( Z-V ) equation:\"//"
+      "\"                 CPFT/100 = (D**n - Ds**n)/(DL**n - Ds**n)\"//"
+      "\"        with DL the largest size, Ds the smallest size (um)\"/"
+      "\"        and n the distribution modulus.\"//"
+      "\" All distributions are put onto one fourth-root-of-two size grid\"/"
+      "\" before they are blended.\"/"
+      "\" Particle sizes can be 3360 um and finer.\"");
+  qv::end_screen(con);
+
+  con.write(
+      "\" TRAVEN has three modes.\"//"
+      "\" Mode 1, the target search, blends the distributions in every\"/"
+      "\" combination of the increment you choose, within the limits you\"/"
+      "\" set for each, and keeps\"/"
+      "\" the 20 compositions closest to the target specified.\"/"
+      "\" The target is a specific surface area (SSA) or a particle number\"/"
+      "\" density (ZRX); the SSA and ZRX of each distribution are taken\"/"
+      "\" from its file.\"/"
+      "\" Only QV type files can be used with this option.\"//"
+      "\" Mode 2, the densest packing search, finds the minimum possible\"/"
+      "\" porosity with an algorithm developed by Zentra & Volm and keeps\"/"
+      "\" the twenty best packing compositions.  Experimental and Z-V\"/"
+      "\" distributions can both be used.\"//"
+      "\" After the lists of modes 1 and 2, TRAVEN continues to mode 3.\"");
+  qv::end_screen(con);
+
+  con.write(
+      "\" Mode 3 tabulates mixtures of the distributions: you type the\"/"
+      "\" percentage of each, and TRAVEN shows the blend's table (CPFT,\"/"
+      "\" % in class, surface area, calculated porosity, number of\"/"
+      "\" particles).  You can mix as often as you want.\"//"
+      "\" Each mixture can be stored in a data file of the same format as\"/"
+      "\" the files DATUMO writes, under the next name from QVNAME.DAT.\"//"
+      "\" A file made by another program, holding only its label, count,\"/"
+      "\" sizes and CPFTs, is completed by loading it, mixing 100 % of it\"/"
+      "\" with 0 % of another distribution, and storing the mixture.\"");
+  qv::end_screen(con);
+
+  con.write(
+      "\" Blends of distributions with different shape factors:\"//"
+      "\" The surface areas in the blend file are correct, since the\"/"
+      "\" particles of each distribution keep their own shape factor, but\"/"
+      "\" the shape factor on the file's first line is an average (AveSF).\"/"
+      "\" Such a file cannot be reproduced by running it through ZRX or\"/"
+      "\" KOLVER: run ZRX first on the single distributions, TRAVEN last.\"//"
+      "\" The SSA data in the QV tables is corrected for shape factor.\"");
+  qv::end_screen(con);
+}
+
+Mode ask_mode(qv::Console& con) {
+  for (;;) {
+    con.write(
+        "//\" Do you want to find the composition for a target SSA      (S)\"/"
+        "\"                                  or for a target ZRX      (Z)\"/"
+        "\"             or for the densest packing distribution?      (D)\"/"
+        "\"             or do you only want to mix distributions?     (M) : \"\\");
+    switch (con.read_letter()) {
+      case 'M': case 'm': return Mode::MixOnly;
+      case 'Z': case 'z': return Mode::TargetZrx;
+      case 'S': case 's': return Mode::TargetSsa;
+      case 'D': case 'd': return Mode::DensestPacking;
+      default: break;
+    }
+  }
+}
+
+double ask_zrx_target(qv::Console& con) {
+  for (;;) {
+    con.write(
+        "//\" Enter target ZRX using D-type scientific notation.\"//"
+        "\"   (  for example, enter 1.25D15 which\"/"
+        "\"    corresponds to 1.25X10**15)       \"/"
+        "44X,\"Target ZRX : \"\\");
+    // The number as typed: 2D15 is 2 x 10**15, 125 is 125.
+    double target = 0;
+    if (qv::parse_number(con.read_text(20), target)) return target;
+  }
+}
+
+float ask_ssa_target(qv::Console& con) {
+  float target = 0;
+  qv::ask_free(con, "//\" Enter target Specific Surface Area ( m**2/cc ) : \"\\", target);
+  return target;
+}
+
+int ask_increment(qv::Console& con) {
+  int increment = 0;
+  for (;;) {
+    con.write(
+        "//\"    All combinations will be blended in increments of\"/"
+        "\"      1,2,5,10,20,25,or 50 %.  The more distributions blended\"/"
+        "\"      and the smaller this number, the longer the calculation\"/"
+        "\"      will take.  \"//"
+        "10X,\"Desired increment percent (1,2,5,10,20,25,50) is : \"\\");
+    if (!con.read_free(increment)) continue;
+    if (increment == 1 || increment == 2 || increment == 5 || increment == 10 || increment == 20 ||
+        increment == 25 || increment == 50)
+      break;
+  }
+  con.write(
+      "//8X,\"After each distribution is designated, you will be asked for\"/"
+      "8X,\"the range of percentages it may take in the blends.  The range\"/"
+      "8X,\"can be anywhere between 0 % and 100 %, in multiples of the\"/"
+      "8X,\"increment of\",I2,\"% which you just specified.  For example,\"/"
+      "8X,\"to limit a material to 10 % to 35 %, enter 10,35; to fix it\"/"
+      "8X,\"at exactly 35 %, enter 35,35.  With an increment other than\"/"
+      "8X,\"1 % you MUST specify values which are multiples of that per\"/"
+      "8X,\"centage.\"/"
+      "8X,\"Limits will be requested after you designate the distribution.\"",
+      increment);
+  return increment;
+}
+
+int ask_distribution_count(qv::Console& con) {
+  for (;;) {
+    int n = 0;
+    con.write("//\" Enter the number of distributions to be mixed (2-10): \"\\");
+    if (con.read_free(n) && n >= 2 && n <= kMaxDistributions) return n;
+  }
+}
+
+void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
+  for (;;) {
+    con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
+    const std::string name = trim(con.read_text(30));
+    std::error_code error;
+    if (name.empty() || !std::filesystem::is_regular_file(name, error)) continue;
+    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(name);
+    if (!lines) continue;
+
+    const std::optional<qv::QvHeader> header =
+        lines->empty() ? std::nullopt : qv::parse_header(lines->front());
+    if (!header) {
+      qv::read_qv_points(name, *lines);  // names the line that can't be read
+      throw qv::FileFormatError(name, 1, "the header line can't be read");
+    }
+    con.write("//\" Distribution #\",I2,\" is labeled: \",A12", k, header->label);
+
+    // Counts the grid can't hold are refused before the rows are read.
+    if (lines->size() >= 2) {
+      if (const std::optional<int> count = qv::parse_count((*lines)[1]);
+          count && (*count < 1 || *count > qv::kMaxPoints)) {
+        con.message(name + " can't be loaded: its count line gives " + std::to_string(*count) +
+                    " rows; 1 to 100 can be read.");
+        continue;
+      }
+    }
+    const qv::QvPoints points = qv::read_qv_points(name, *lines);
+    const Placement placed = place_points(grid, k, points);
+    if (!placed.ok()) {
+      con.message(name + " can't be loaded: " + placed.refusal);
+      continue;
+    }
+    widen_span(grid, placed);
+    grid.ssa[k] = points.header.ssa;
+    grid.zrx[k] = points.header.zrx;
+    grid.shape_factor[k] = points.header.shape_factor;
+    // A hand-made file has no shape factor (a blank field reads as 0).
+    if (!(grid.shape_factor[k] >= 0.5f && grid.shape_factor[k] <= 20.0f)) {
+      con.message("The shape factor in " + name + " is" + qv::format_f(grid.shape_factor[k], 6, 2) +
+                  "; it must lie between 0.5 and 20.");
+      grid.shape_factor[k] = qv::ask_shape_factor(con);
+    }
+    return;
+  }
+}
+
+void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k) {
+  int n_refusals = 0;
+  for (;;) {
+    float dl = 0, ds = 0, n = 0;
+    con.write("//\" Enter DL,Ds,n for Z-V distribution #\",I2,\" : \"\\", k);
+    if (!con.read_free(dl, ds, n)) continue;
+    if (const std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
+      con.message(why);
+      continue;
+    }
+    const Placement placed = place_zentra_volm(grid, k, dl, ds, n);
+    if (!placed.ok()) {
+      con.message(placed.refusal);
+      continue;
+    }
+    widen_span(grid, placed);
+    break;
+  }
+  grid.shape_factor[k] = qv::ask_shape_factor(con);
+}
+
+Setup setup_dialogue(qv::Console& con) {
+  Setup setup;
+  setup.mode = ask_mode(con);
+  if (setup.mode == Mode::TargetZrx) setup.zrx_target = ask_zrx_target(con);
+  if (setup.mode == Mode::TargetSsa) setup.ssa_target = ask_ssa_target(con);
+  const bool searching = setup.mode != Mode::MixOnly;
+  if (searching) setup.increment = ask_increment(con);
+  const int n = ask_distribution_count(con);
+  setup.grid = new_blend_grid(n);
+
+  for (int k = 1; k <= n; ++k) {
+    bool zentra_volm = false;
+    if (setup.mode == Mode::DensestPacking || setup.mode == Mode::MixOnly) {
+      for (;;) {
+        con.write("//\" Will distribution #\",I2,\" be experimental (E) OR Z-V (Z) ? \"\\", k);
+        const char c = con.read_letter();
+        if (c == 'Z' || c == 'z' || c == '1') {
+          zentra_volm = true;
+          break;
+        }
+        if (c == 'E' || c == 'e' || c == '0') break;
+      }
+    }
+    if (zentra_volm) {
+      load_zentra_volm(con, setup.grid, k);
+    } else {
+      load_experimental(con, setup.grid, k);
+    }
+    if (searching) {
+      int lower = 0, upper = 0;
+      qv::ask_free(con, "//\" Enter lower and upper percentage limits for this distribution : \"\\",
+                   lower, upper);
+      const Limits limits = normalise_limits(lower, upper, setup.increment);
+      setup.lo[k] = limits.lower;
+      setup.hi[k] = limits.upper;
+    }
+  }
+  fix_blend_span(setup.grid);
+  return setup;
+}
+
+SearchInput search_input(const Setup& setup) {
+  SearchInput input;
+  input.mode = setup.mode == Mode::TargetZrx        ? SearchMode::TargetZrx
+               : setup.mode == Mode::DensestPacking ? SearchMode::DensestPacking
+                                                    : SearchMode::TargetSsa;
+  input.n = setup.grid.n;
+  input.increment = setup.increment;
+  input.lo = setup.lo;
+  input.hi = setup.hi;
+  input.ssa = setup.grid.ssa;
+  input.zrx = setup.grid.zrx;
+  input.ssa_target = setup.ssa_target;
+  input.zrx_target = setup.zrx_target;
+  input.npts = setup.grid.npts;
+  input.size = setup.grid.size;
+  input.cpft = setup.grid.cpft;
+  return input;
+}
+
+void mixing_loop(qv::Console& con, const BlendGrid& grid) {
+  const int n = grid.n;
+  while (qv::ask_yes_no(con, "//\" Do you want the particle size distribution of any mixtures? \"\\")) {
+    con.write("//\" Do you want a data file created for this blend? \"\\");
+    const bool store = qv::is_yes(con.read_letter());
+    std::string file_name;
+    std::string label;
+    if (store) {
+      const std::string name = qv::NEXTNAME(con);
+      con.write("//\" *******  This blend has been stored in file: \",A30", name);
+      file_name = qv::trim_name(name);
+      // The file is created when the table is written; a name that is taken
+      // already stops the program here, before anything is typed.
+      std::error_code error;
+      if (std::filesystem::exists(file_name, error))
+        throw qv::FatalError("The blend file " + file_name +
+                             " exists already; it is not overwritten. Check QVNAME.DAT.");
+      label = qv::ask_text(con, "//\" Enter a 12-character short label for this blend: \"\\", 12);
+    }
+
+    std::array<float, kMaxDistributions + 1> percent{};
+    for (int k = 1; k < n; ++k) {
+      for (;;) {
+        con.write("//\" Enter the percentage of distribution #\",I2,\" (0.0 TO 100.0): \"\\", k);
+        if (con.read_free(percent[k]) && percent[k] >= 0.0f && percent[k] <= 100.0f) break;
+      }
+    }
+    const Fractions fraction = blend_fractions(percent, n);
+    con.write("//\"           Percentage of distribution #\",I2,\" (0.0 TO 100.0): \",F5.1", n,
+              100 * static_cast<double>(fraction[n]));
+
+    const BlendTable blend = compute_blend(grid, fraction);
+    if (store) {
+      qv::store_table(con, file_name, label, blend.average_shape_factor, blend.table, kBlendLayout);
+    } else {
+      qv::show_table_heading(con);
+      for (const std::string& row : qv::screen_rows(blend.table, kBlendLayout)) con.put(row);
+    }
+  }
+}
+
+void run(qv::Console& con) {
+  qv::opening(con, "TRAVEN");
+  if (!qv::ask_skip_remarks(con, qv::SkipRule::Lenient)) show_remarks(con);
+  const Setup setup = setup_dialogue(con);
+  if (setup.mode != Mode::MixOnly) {
+    // The searches are not wired in yet: their lists come with the search
+    // engine; the mixing loop follows in every mode.
+  }
+  mixing_loop(con, setup.grid);
+}
 
 }  // namespace traven

@@ -1,0 +1,197 @@
+#include "traven/load.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/fields.h"
+
+namespace traven {
+
+namespace {
+
+constexpr float kTopSize_um = 4760.0f;
+
+// A size for a refusal message, as the files write sizes.
+std::string size_text(double size_um) {
+  std::string s = qv::record("F10.3", qv::Size{size_um});
+  return s.substr(s.find_first_not_of(' '));
+}
+
+std::string cpft_text(double cpft) {
+  std::string s = qv::format_f(cpft, 9, 2);
+  return s.substr(s.find_first_not_of(' '));
+}
+
+}  // namespace
+
+qv::Column blend_grid_sizes() {
+  qv::Column size{};
+  size[1] = kTopSize_um;
+  for (int i = 1; i < qv::kMaxPoints; ++i) size[i + 1] = qv::grid_size_log(i);
+  return size;
+}
+
+BlendGrid new_blend_grid(int n) {
+  BlendGrid grid;
+  grid.n = n;
+  grid.size = blend_grid_sizes();
+  for (auto& column : grid.cpft) {
+    column.fill(0.0f);
+    for (int i = 1; i <= qv::kMaxPoints; ++i) column[i] = 100.0f;
+  }
+  return grid;
+}
+
+std::string check_points(const qv::QvPoints& points) {
+  const int n = points.count;
+  if (n < 2) return "it holds only one row; at least two sizes are needed.";
+  for (int j = 1; j <= n; ++j) {
+    if (!std::isfinite(points.size[j]) || !std::isfinite(points.cpft[j]))
+      return "a size or CPFT in it is not a number.";
+    if (points.size[j] <= 0)
+      return "its sizes must be positive (row " + std::to_string(n - j + 1) + " holds " +
+             size_text(points.size[j]) + ").";
+    if (points.cpft[j] < 0 || points.cpft[j] > 100)
+      return "its CPFT values must lie between 0 and 100 (row " + std::to_string(n - j + 1) +
+             " holds " + cpft_text(points.cpft[j]) + ").";
+  }
+  for (int j = 1; j < n; ++j) {
+    if (points.size[j] <= points.size[j + 1])
+      return "its sizes must rise from row to row, smallest size first (row " +
+             std::to_string(n - j + 1) + ").";
+  }
+  if (points.cpft[1] < 100)
+    return "its largest size, " + size_text(points.size[1]) + " um, has a CPFT of " +
+           cpft_text(points.cpft[1]) + ", not 100.";
+  return {};
+}
+
+Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
+  Placement placed;
+  if (std::string why = check_points(points); !why.empty()) {
+    placed.refusal = std::move(why);
+    return placed;
+  }
+  // The coarsest 100 % point is where the conversion starts the grid.
+  int top = 1;
+  while (top < points.count && points.cpft[top + 1] >= 100) ++top;
+  if (points.size[top] > 1.0001f * kTopSize_um) {
+    placed.refusal = "its coarsest 100 % size, " + size_text(points.size[top]) +
+                     " um, lies above the largest grid size, 4760 um.";
+    return placed;
+  }
+  if (!qv::fits_on_grid(points.count, points.size, points.cpft)) {
+    placed.refusal = "it spans more than the 100 sizes of the grid.";
+    return placed;
+  }
+
+  int m = points.count;
+  qv::Column size = points.size;
+  qv::Column cpft = points.cpft;
+  float porosity = 0;  // not used: the blend computes its own
+  qv::PORCALC(2, m, size, cpft, porosity, 0.37f, 2);
+
+  // The grid index of the first converted size: within 2 % of it.
+  const double first_size = size[1];
+  int start = 0;
+  for (int i = 1; i <= qv::kMaxPoints; ++i) {
+    if (0.98f * static_cast<double>(grid.size[i]) <= first_size &&
+        first_size <= 1.02f * static_cast<double>(grid.size[i])) {
+      start = i;
+      break;
+    }
+  }
+  if (start == 0) {
+    placed.refusal = "its finest 100 % size lies below the finest grid size, 0.000164 um.";
+    return placed;
+  }
+  const int end = start + m - 1;
+  if (end > qv::kMaxPoints) {
+    placed.refusal = "its finest sizes lie below the finest grid size, 0.000164 um.";
+    return placed;
+  }
+
+  qv::Column& column = grid.cpft[k];
+  for (int i = 1; i < start; ++i) column[i] = 100.0f;
+  for (int j = 1; j <= m; ++j) column[start + j - 1] = cpft[j];
+  for (int i = end + 1; i <= qv::kMaxPoints; ++i) column[i] = 0.0f;
+  placed.start = start;
+  placed.end = end;
+  return placed;
+}
+
+std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
+  if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return "DL must be between Ds and 3360 um.";
+  if (!std::isfinite(ds) || ds >= dl || ds <= 0) return "Ds must be < DL and positive.";
+  if (!std::isfinite(n)) return "n must be positive.";
+  if (n <= 0) {
+    // A negative modulus gives a valid curve and is taken when typed a
+    // second time; n = 0 gives none (0/0 in every cell).
+    ++n_refusals;
+    if (n == 0 || n_refusals == 1) return "n must be positive.";
+  }
+  if (ds <= blend_grid_sizes()[qv::kMaxPoints])
+    return "Ds must be above 0.000164 um, the finest grid size.";
+  return {};
+}
+
+Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n) {
+  Placement placed;
+  const float a = static_cast<float>(std::pow(static_cast<double>(ds), static_cast<double>(n)));
+  const float b = static_cast<float>(std::pow(static_cast<double>(dl), static_cast<double>(n)) -
+                                     std::pow(static_cast<double>(ds), static_cast<double>(n)));
+  if (!std::isfinite(a) || !std::isfinite(b) || b == 0) {
+    placed.refusal = "n gives no distribution between these DL and Ds.";
+    return placed;
+  }
+  const qv::Column& size = grid.size;
+  int start = 1;
+  for (int i = 2; i <= qv::kMaxPoints && size[i] > dl; ++i) start = i;
+  int end = 0;
+  for (int i = start + 1; i <= qv::kMaxPoints; ++i) {
+    if (size[i] < ds) {
+      end = i;
+      break;
+    }
+  }
+  if (end == 0) {
+    placed.refusal = "Ds must be above 0.000164 um, the finest grid size.";
+    return placed;
+  }
+
+  qv::Column& column = grid.cpft[k];
+  for (int i = 1; i <= qv::kMaxPoints; ++i) {
+    const double v =
+        (std::pow(static_cast<double>(size[i]), static_cast<double>(n)) - a) * 100 / b;
+    column[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
+  }
+  placed.start = start;
+  placed.end = end;
+  return placed;
+}
+
+void widen_span(BlendGrid& grid, const Placement& placed) {
+  if (placed.start < grid.first) grid.first = placed.start;
+  if (placed.end > grid.last) grid.last = placed.end;
+}
+
+void fix_blend_span(BlendGrid& grid) {
+  grid.npts = grid.last - grid.first + 1;
+  if (grid.first == 1) return;
+  const int shift = grid.first - 1;
+  for (int i = 1; i <= grid.npts; ++i) {
+    grid.size[i] = grid.size[i + shift];
+    for (int k = 1; k <= grid.n; ++k) grid.cpft[k][i] = grid.cpft[k][i + shift];
+  }
+}
+
+Limits normalise_limits(int lower, int upper, int increment) {
+  if (lower > upper) std::swap(lower, upper);
+  lower = lower / increment * increment;
+  upper = upper / increment * increment;
+  if (lower <= 0) lower = 0;
+  if (upper >= 100) upper = 100;
+  return {lower, upper};
+}
+
+}  // namespace traven
