@@ -1,0 +1,154 @@
+#include "kolver/dialogue.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/qvfile.h"
+#include "kolver/input.h"
+#include "kolver/table.h"
+
+namespace kolver {
+
+namespace {
+
+void show_page(qv::Console& con, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) con.put(std::string(" ").append(line));
+}
+
+void introductory_screens(qv::Console& con) {
+  show_page(con, {
+      "",
+      "",
+      "                 KOLVER: from a SIZE vs CPFT file to a QV data file",
+      "",
+      "     This program converts a SIZE vs CPFT data file, written by another",
+      "     program or by hand, into a complete QV data file with all of its",
+      "     columns: % in class, surface area, cumulative surface area,",
+      "     calculated porosity, number and cumulative number of particles.",
+      "",
+      "     The input file must have the format of the first two lines and the",
+      "     first two columns of a QV data file:",
+      "",
+      "       the first line MUST contain a 12-character short label",
+      "           (blanks are acceptable),",
+      "       the second line an integer (I5 FORMAT) giving the number of",
+      "           size-CPFT points that follow,",
+      "       each remaining line a size in micrometers and its CPFT,",
+      "           Smallest size first, the last size at 100 % CPFT.",
+  });
+  qv::end_screen(con, "//20X,\" RETURN to continue\"\\");
+
+  show_page(con, {
+      "",
+      "",
+      "                           THE SHAPE FACTOR",
+      "",
+      "     Every distribution carries a shape factor: the ratio of the surface",
+      "     area of the particles' actual shape to the surface area of spheres",
+      "     of the same volume. The surface area columns of the table, and the",
+      "     specific surface area of the distribution, are increased by it.",
+      "     Spheres have the shape factor 1; a table of the shape factors of",
+      "     other shapes is shown when the value is asked for.",
+      "",
+      "     The shape factor is taken from the first line of the input file",
+      "     (columns 61-65) when it is greater than 1.0; otherwise it is asked.",
+  });
+  qv::end_screen(con);
+}
+
+std::string trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+bool named_as_qv_file(std::string_view typed) {
+  return typed.find("QV") != std::string_view::npos || typed.find("qv") != std::string_view::npos;
+}
+
+struct ChosenInput {
+  std::string name;
+  bool qv_named = false;
+  SizeCpftFile file;
+};
+
+// Asks for input file names until one opens and can be converted; a file
+// that can't is named with its line and what is wrong there.
+ChosenInput choose_input(qv::Console& con) {
+  for (;;) {
+    const std::string typed = qv::ask_text(con, "//\" Enter the full file name for the dist : \"\\", 30);
+    ChosenInput chosen;
+    chosen.name = trim(typed);
+    if (chosen.name.empty()) continue;
+    std::error_code ec;
+    const auto lines = std::filesystem::is_directory(chosen.name, ec)
+                           ? std::nullopt
+                           : qv::read_text_lines(chosen.name);
+    if (!lines) {
+      con.message("The file " + chosen.name + " can't be opened.");
+      continue;
+    }
+    auto read = read_size_cpft(*lines);
+    if (const auto* e = std::get_if<InputError>(&read)) {
+      con.message(chosen.name + ", line " + std::to_string(e->line) + ": " + e->what);
+      continue;
+    }
+    chosen.file = std::get<SizeCpftFile>(std::move(read));
+    chosen.qv_named = named_as_qv_file(typed);
+    const SizeCpftFile& f = chosen.file;
+    const bool kept_as_is = chosen.qv_named && consecutive_grid_start(f.size, f.count);
+    int row = 0;
+    if (!kept_as_is) {
+      if (const auto problem = grid_problem(f.size, f.cpft, f.count, &row)) {
+        con.message(chosen.name + ", line " + std::to_string(f.line[row]) + ": " + *problem);
+        continue;
+      }
+    }
+    return chosen;
+  }
+}
+
+}  // namespace
+
+void convert_one(qv::Console& con) {
+  const ChosenInput in = choose_input(con);
+  con.write("//\" The file is labeled: \",A12", in.file.header.label);
+
+  float shape_factor = in.file.header.shape_factor;
+  if (!(shape_factor > 1.0f)) shape_factor = qv::ask_shape_factor(con);
+
+  const GridDistribution grid = put_on_grid(in.file.size, in.file.cpft, in.file.count, in.qv_named);
+  if (in.qv_named && grid.interpolated) {
+    con.message("Its sizes are not on consecutive grid sizes: it is interpolated onto the grid.");
+  }
+
+  const std::string out_name = qv::NEXTNAME(con);
+  const std::string out_path = qv::trim_name(out_name);
+  con.write("//\" *******  This dist has been stored in file: \",A30", out_name);
+  // The new file is opened here; one of that name is never overwritten.
+  if (std::error_code ec; std::filesystem::exists(out_path, ec)) {
+    throw qv::FatalError("The file " + out_path + " exists already; it is not overwritten.");
+  }
+
+  std::string label = in.file.header.label;
+  if (!in.qv_named) {
+    label = qv::ask_text(con, "//\" Enter a 12-character short label for this dist: \"\\", 12);
+  }
+
+  const qv::DistTable table = kolver_table(grid, shape_factor);
+  qv::store_table(con, out_path, label, shape_factor, table, qv::QvLayout{.short_row_porosity = true});
+}
+
+void run(qv::Console& con) {
+  qv::opening(con, "KOLVER");
+  if (!qv::ask_skip_remarks(con, qv::SkipRule::Lenient)) introductory_screens(con);
+  do {
+    convert_one(con);
+  } while (qv::ask_yes_no(con, "///\" Do you want to enter another size distribution? \"\\"));
+}
+
+}  // namespace kolver

@@ -1,0 +1,8 @@
+// KOLVER: converts plain size-CPFT files into complete QV data files.
+#include "common/console.h"
+#include "kolver/dialogue.h"
+
+int main() {
+  auto& con = qv::standard_console();
+  return qv::run_program(con, [&] { kolver::run(con); });
+}

@@ -1,0 +1,142 @@
+#include "kolver/table.h"
+
+#include <cmath>
+
+namespace kolver {
+
+namespace {
+
+// Within 0.01 % either way, as PORCALC's conversion compares a grid size
+// with an input size.
+bool same_size(double grid, double input) {
+  return static_cast<double>(0.9999f) * input < grid && grid <= static_cast<double>(1.0001f) * input;
+}
+
+}  // namespace
+
+float grid_size_from_one(int k) { return qv::grid_size(k - 1); }
+
+std::optional<int> grid_index_within_2_percent(float size) {
+  for (int k = 1; k <= qv::kMaxPoints; ++k) {
+    const double g = grid_size_from_one(k);
+    if (static_cast<double>(0.98f) * g <= size && size <= static_cast<double>(1.02f) * g) return k;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> consecutive_grid_start(const qv::Column& size, int n) {
+  const auto start = grid_index_within_2_percent(size[1]);
+  if (!start) return std::nullopt;
+  for (int j = 1; j <= n; ++j) {
+    const int k = *start + j - 1;
+    if (k > qv::kMaxPoints) return std::nullopt;
+    const double g = grid_size_from_one(k);
+    if (!(static_cast<double>(0.98f) * g <= size[j] && size[j] <= static_cast<double>(1.02f) * g)) {
+      return std::nullopt;
+    }
+  }
+  return start;
+}
+
+std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row) {
+  // The finest of the leading 100 % points is where the grid starts; above
+  // the grid's largest size the material between them would be lost.
+  int k = 1;
+  while (k < n && cpft[k + 1] >= 100) ++k;
+  if (static_cast<double>(0.9999f) * size[k] >= grid_size_from_one(1)) {
+    *row = k;
+    return "the CPFT reaches 100 only above 4760 um, the largest size of the grid";
+  }
+  if (!qv::fits_on_grid(n, size, cpft)) {
+    *row = n;
+    return "the sizes span more than the 100 sizes of the grid";
+  }
+  return std::nullopt;
+}
+
+GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int n, bool qv_named) {
+  GridDistribution grid;
+  if (qv_named) {
+    if (const auto start = consecutive_grid_start(size, n)) {
+      grid.n = n;
+      for (int j = 1; j <= n; ++j) {
+        grid.size[j] = grid_size_from_one(*start + j - 1);
+        grid.cpft[j] = cpft[j];
+      }
+      return grid;
+    }
+  }
+
+  qv::Column s = size, c = cpft;
+  int m = n;
+  float porosity_unused = 0;
+  qv::PORCALC(2, m, s, c, porosity_unused, 0.37f, 2);
+  grid.interpolated = true;
+  grid.n = m;
+  // The point below the finest input size exists only because that size is
+  // on the grid and has material below it: PORCALC then adds one grid point,
+  // extrapolated from the two finest input points.
+  grid.finest_extrapolated = m >= 3 && cpft[n] > 0.00001f && same_size(s[m - 1], size[n]);
+
+  // Placement: the grid index of the largest size fixes the others.
+  const auto start = grid_index_within_2_percent(s[1]);
+  for (int j = 1; j <= m; ++j) {
+    grid.size[j] = start ? grid_size_from_one(*start + j - 1) : s[j];
+    grid.cpft[j] = c[j];
+  }
+  return grid;
+}
+
+qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
+  int n = grid.n;
+  qv::Column gs{}, cp{}, d{}, q{}, a{}, v{};
+  for (int i = n; i >= 1; --i) {
+    gs[i] = grid.size[i];
+    cp[i] = grid.cpft[i] <= 0.00001f ? 0.00001f : grid.cpft[i];
+  }
+  gs[n + 1] = 0;
+  cp[n + 1] = 0;
+
+  for (int i = 1; i < n; ++i) d[i] = static_cast<float>(std::sqrt(static_cast<double>(gs[i]) * gs[i + 1]));
+  d[n] = static_cast<float>(static_cast<double>(gs[n]) / 2);
+
+  // T0, the finest 100 % point: the porosity column starts there.
+  int t0 = 1;
+  while (t0 < n && cp[t0 + 1] >= 100) ++t0;
+
+  qv::DistTable t;
+  qv::porosity_column(1, gs, cp, n, t0, t.poros);
+
+  double total = 0;
+  for (int i = n; i >= 1; --i) {
+    q[i] = static_cast<float>(static_cast<double>(cp[i]) - cp[i + 1]);
+    a[i] = static_cast<float>(static_cast<double>(qv::kPi) * d[i] * d[i]);
+    v[i] = static_cast<float>(static_cast<double>(a[i]) * d[i] / 6);
+    total += q[i];
+  }
+  const float tot = static_cast<float>(total);
+
+  if (grid.finest_extrapolated) --n;
+
+  double csa = 0, cnum = 0;
+  for (int i = 1; i <= n; ++i) {
+    const float f = static_cast<float>(static_cast<double>(q[i]) / tot);
+    const double per_um3 = static_cast<double>(f) / v[i];
+    t.size[i] = gs[i];
+    t.cpft[i] = cp[i];
+    t.pct[i] = static_cast<float>(100.0 * f);
+    t.sa[i] = static_cast<float>(per_um3 * a[i] * shape_factor);
+    t.num[i] = static_cast<double>(1.0E12f) * per_um3;
+    csa += t.sa[i];
+    cnum += t.num[i];
+    t.csa[i] = static_cast<float>(csa);
+    t.cnum[i] = cnum;
+  }
+  for (int i = n + 1; i <= qv::kMaxPoints + 1; ++i) t.poros[i] = 0;
+  t.n = n;
+  t.ssa = t.csa[n - 1];
+  t.zrx = t.cnum[n - 1];
+  return t;
+}
+
+}  // namespace kolver
