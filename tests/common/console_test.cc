@@ -1,0 +1,144 @@
+#include "common/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qv {
+namespace {
+
+struct Screen {
+  explicit Screen(const std::string& answers = "") : in(answers), con(in, out, [](int) {}, false) {}
+  std::istringstream in;
+  std::ostringstream out;
+  Console con;
+};
+
+TEST(CarriageControl, BlankStartsALineAndPlusOverwritesIt) {
+  Screen s;
+  s.con.write("//\" Hello\"");
+  s.con.put("+ RUNNING, Please Wait");
+  s.con.put("+" + std::string(21, ' '));
+  s.con.finish();
+  EXPECT_EQ(s.out.str(), "\n\nHello\r RUNNING, Please Wait\r" + std::string(21, ' ') + "\n");
+  ASSERT_EQ(s.con.log().size(), 5u);
+  EXPECT_EQ(s.con.log()[2], " Hello");
+}
+
+TEST(CarriageControl, PromptKeepsTheCursorOnItsLine) {
+  Screen s("5\nabc\n");
+  s.con.write("\" Enter n : \"\\");
+  int n = 0;
+  ASSERT_TRUE(s.con.read_free(n));
+  EXPECT_EQ(n, 5);
+  // A record that isn't a prompt ends its line before the answer is read.
+  s.con.write("\" Enter two title lines: \"");
+  EXPECT_EQ(s.con.read_line(), "abc");
+  EXPECT_EQ(s.out.str(), "Enter n : \nEnter two title lines: \n");
+}
+
+TEST(Answers, FreeFormGoesOnToTheNextLineAndIgnoresTheRest) {
+  Screen s("1\n\n2, 3 extra\nx\n");
+  int a = 0;
+  float b = 0;
+  double c = 0;
+  ASSERT_TRUE(s.con.read_free(a, b, c));
+  EXPECT_EQ(a, 1);
+  EXPECT_FLOAT_EQ(b, 2);
+  EXPECT_DOUBLE_EQ(c, 3);
+  EXPECT_FALSE(s.con.read_free(a));  // "x" is a read error
+  EXPECT_THROW(s.con.read_free(a), EndOfInput);
+}
+
+TEST(Answers, LettersAndFixedWidthTexts) {
+  Screen s("yes\n\nA very long label indeed\r\nshort\n");
+  EXPECT_EQ(s.con.read_letter(), 'y');
+  EXPECT_EQ(s.con.read_letter(), ' ');
+  EXPECT_EQ(s.con.read_text(12), "A very long ");
+  EXPECT_EQ(s.con.read_text(12), "short       ");
+  EXPECT_THROW(s.con.read_letter(), EndOfInput);
+}
+
+TEST(Answers, AskFreeAsksAgainAfterAReadError) {
+  Screen s("abc\n2.5\n");
+  float x = 0;
+  ask_free(s.con, "\" Value: \"\\", x);
+  EXPECT_FLOAT_EQ(x, 2.5f);
+  int prompts = 0;
+  for (const auto& r : s.con.log()) prompts += r == " Value: ";
+  EXPECT_EQ(prompts, 2);
+}
+
+TEST(YesNo, OnlyTheSixLettersAnswer) {
+  Screen s("q\n Y\nn\n");
+  EXPECT_FALSE(ask_yes_no(s.con, "\" Again? \"\\"));
+  EXPECT_EQ(s.con.log().size(), 3u);  // asked three times
+}
+
+TEST(SkipQuestion, StrictAndLenientRules) {
+  {
+    Screen s(" y\n\nY\n");  // a blank then y is not yes; empty asks again
+    EXPECT_TRUE(ask_skip_remarks(s.con, SkipRule::Strict));
+  }
+  {
+    Screen s("N\n");
+    EXPECT_FALSE(ask_skip_remarks(s.con, SkipRule::Strict));
+  }
+  {
+    Screen s("\n");
+    EXPECT_FALSE(ask_skip_remarks(s.con, SkipRule::Lenient));
+  }
+  {
+    Screen s("1\n");
+    EXPECT_TRUE(ask_skip_remarks(s.con, SkipRule::Lenient));
+  }
+}
+
+TEST(ShapeFactor, AcceptsHalfToTwentyAndAsksAgainWithoutTheTable) {
+  Screen s("0.49\n20.01\nabc\n0.5\n20\n");
+  EXPECT_FLOAT_EQ(ask_shape_factor(s.con), 0.5f);
+  EXPECT_FLOAT_EQ(ask_shape_factor_prompt_only(s.con), 20.0f);
+  int tables = 0, prompts = 0;
+  for (const auto& r : s.con.log()) {
+    tables += r.find("Shape Factors (Aspect ratios L/t)") != std::string::npos;
+    prompts += r.find("Enter appropriate Shape Factor for this distribution : ") != std::string::npos;
+  }
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(prompts, 5);
+}
+
+TEST(Waitsec, KeepsItsLengthAcrossMidnight) {
+  int t = 86398;  // 23:59:58
+  int last = -1;
+  WAITSEC(3, [&] {
+    last = t;
+    t = (t + 1) % 86400;
+    return last;
+  });
+  EXPECT_EQ(last, 1);  // returns at 00:00:01
+}
+
+TEST(Banner, LettersDrawnWithThemselvesAndDigitsFromColumn27) {
+  auto r = banner_records("DATUMO");
+  ASSERT_EQ(r.size(), 6u + 8 + 1 + 5 + 5);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r[i], "");
+  for (int i = 6; i < 14; ++i) {
+    EXPECT_EQ(r[i].find('#'), std::string::npos);
+    EXPECT_NE(r[i].find_first_of("DATUMO"), std::string::npos);
+  }
+  EXPECT_EQ(r[14], "");
+  // The record's first character is carriage control: column 27 on screen.
+  size_t leftmost = 100;
+  for (int i = 15; i < 20; ++i) leftmost = std::min(leftmost, r[i].find_first_not_of(' '));
+  EXPECT_EQ(leftmost, 27u);
+}
+
+TEST(RunProgram, EndOfInputEndsWithAStatus) {
+  Screen s("");
+  EXPECT_EQ(run_program(s.con, [&] { s.con.read_line(); }), 3);
+  EXPECT_EQ(run_program(s.con, [&] { throw FatalError("bad"); }), 2);
+  EXPECT_EQ(run_program(s.con, [] {}), 0);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,187 @@
+#include "common/qvfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+namespace {
+namespace fs = std::filesystem;
+
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) /
+          ("qvfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  fs::path dir;
+  std::istringstream in;
+  std::ostringstream out;
+  Console con{in, out, [](int) {}, false};
+};
+
+using NextName = ScratchDir;
+
+TEST_F(NextName, HandsOutTheNameAndAdvancesTheCounter) {
+  struct Case {
+    const char* counter;
+    const char* handed;
+    const char* left;
+  } cases[] = {
+      {"QV0041.DAT\n", "QV0041.DAT", "QV0042.DAT\n"},
+      {"QV9999.DAT\n", "QV9999.DAT", "QV0000.DAT\n"},
+      {"QV0007.XYZ\r\n", "QV0007.XYZ", "QV0008.XYZ\n"},
+      {"MYQV0012.TXT\n", "MYQV0012.TXT", "MYQV0013.TXT\n"},
+  };
+  for (const auto& c : cases) {
+    write("QVNAME.DAT", c.counter);
+    EXPECT_EQ(NEXTNAME(con, "QVNAME.DAT", "QV", dir), c.handed);
+    EXPECT_EQ(read("QVNAME.DAT"), c.left);
+  }
+  write("PLNAME.DAT", "PL0012.DAT\n");
+  EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0012.DAT");
+  EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0013.DAT");
+}
+
+TEST_F(NextName, CreatesAMissingCounterAtTheFirstFreeName) {
+  write("QV0001.DAT", "an old file\n");
+  EXPECT_EQ(NEXTNAME(con, "QVNAME.DAT", "QV", dir), "QV0002.DAT");
+  EXPECT_EQ(read("QVNAME.DAT"), "QV0003.DAT\n");
+  ASSERT_FALSE(con.log().empty());
+  EXPECT_NE(con.log().back().find("QVNAME.DAT was missing"), std::string::npos);
+}
+
+TEST_F(NextName, RefusesACounterLineItCannotRead) {
+  for (const char* bad : {"DATA0001.DAT\n", "QVAB12.DAT\n", "QV12.DAT\n", ""}) {
+    write("QVNAME.DAT", bad);
+    try {
+      NEXTNAME(con, "QVNAME.DAT", "QV", dir);
+      ADD_FAILURE() << bad;
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("QVNAME.DAT"), std::string::npos);
+    }
+    EXPECT_EQ(read("QVNAME.DAT"), bad);  // left as it was
+  }
+}
+
+TEST_F(ScratchDir, NewFilesNeverOverwrite) {
+  write("QV0005.DAT", "user data\n");
+  EXPECT_THROW(write_new_file(dir / "QV0005.DAT", {"new"}), FatalError);
+  EXPECT_EQ(read("QV0005.DAT"), "user data\n");
+  write_new_file(dir / "QV0006.DAT", {"a", "b"});
+  EXPECT_EQ(read("QV0006.DAT"), "a\nb\n");
+}
+
+TEST_F(ScratchDir, TextLinesAcceptCrLfAndACtrlZEndMark) {
+  write("old.dat", "LABEL\r\n    2\r\n1.0 50\r\n2.0 100\r\n\x1a garbage");
+  auto lines = read_text_lines(dir / "old.dat");
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 4u);
+  EXPECT_EQ((*lines)[3], "2.0 100");
+  EXPECT_FALSE(read_text_lines(dir / "missing.dat"));
+}
+
+TEST(ReadQvPoints, ReadsRowsLargestFirstAndTheLongCountLine) {
+  std::vector<std::string> lines = {
+      "MY POWDER             SSA=  0.74167  ZRX=  0.60330E+11  SF=  1.37",
+      "    3       LEAST SQS DL=   104.555 Ds=0.964 n=0.3700 SUM SQS= 0.12345678D-01",
+      " 0.164E-03     0.00",
+      "    10.000    50.00    50.00   0.00100     0.10    20.00 0.100E+05 0.100E+05",
+      "   100.000   100.00"};
+  QvPoints q = read_qv_points("QV0001.DAT", lines);
+  EXPECT_EQ(q.header.label, "MY POWDER   ");
+  EXPECT_FLOAT_EQ(q.header.shape_factor, 1.37f);
+  ASSERT_EQ(q.count, 3);
+  EXPECT_FLOAT_EQ(q.size[1], 100.0f);
+  EXPECT_FLOAT_EQ(q.cpft[2], 50.0f);
+  EXPECT_FLOAT_EQ(q.size[3], 0.164e-3f);
+}
+
+TEST(ReadQvPoints, NamesTheFileAndTheLine) {
+  const std::string header = "X";
+  struct Case {
+    std::vector<std::string> lines;
+    int line;
+  } cases[] = {
+      {{}, 1},
+      {{header}, 2},
+      {{header, "  abc"}, 2},
+      {{header, "    0"}, 2},
+      {{header, "  101"}, 2},
+      {{header, "    2", "1.0 50"}, 4},
+      {{header, "    2", "1.0", "2.0 100"}, 3},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_qv_points("BAD.DAT", c.lines);
+      ADD_FAILURE() << "accepted";
+    } catch (const FileFormatError& e) {
+      EXPECT_EQ(e.line, c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find("BAD.DAT"), std::string::npos);
+    }
+  }
+}
+
+Column column(std::initializer_list<float> v) {
+  Column c{};
+  int i = 1;
+  for (float x : v) c[i++] = x;
+  return c;
+}
+
+TEST(RowsToWrite, OneZeroRowBelowTheFinestAndOnlyTheFinest100) {
+  // Largest first: 100, 100, 60, 10, 0, 0, 0.
+  Column c = column({100, 100, 60, 10, 0, 0, 0});
+  EXPECT_EQ(rows_to_write(c, 7), (std::vector<int>{5, 4, 3, 2}));
+  // Nothing with material before row 2: writing starts at row 2 anyway.
+  Column z = column({100, 0, 0});
+  EXPECT_EQ(rows_to_write(z, 3), (std::vector<int>{2, 1}));
+  // A trace above 0.00001 counts as material.
+  Column t = column({100, 50, 0.00002f, 0});
+  EXPECT_EQ(rows_to_write(t, 4), (std::vector<int>{4, 3, 2, 1}));
+}
+
+TEST(TableFile, ZentraVolmExampleIsLaidOutToTheColumn) {
+  // Z-V DL=100, Ds=1, n=0.37 on the model grid: 28 points from 104.555 um.
+  Column size{}, cpft{};
+  int n = 0;
+  for (int k = 0; k < 100; ++k) {
+    float g = grid_size(k);
+    if (g > 104.6f) continue;
+    double v = (std::pow(static_cast<double>(g), 0.37f) - 1.0) * 100.0 / (std::pow(100.0, 0.37f) - 1.0);
+    ++n;
+    size[n] = g;
+    cpft[n] = static_cast<float>(std::clamp(v, 0.0, 100.0));
+    if (g < 1) break;
+  }
+  ASSERT_EQ(n, 28);
+  DistTable t = compute_table(size, cpft, n, 1.0f);
+  auto lines = qv_file_lines("ZV 100/1/.37", 1.0, t);
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "ZV 100/1/.37          SSA=  0.74167  ZRX=  0.60330E+11  SF=  1.00");
+  EXPECT_EQ(lines[1], "   28");
+  EXPECT_EQ(lines[2], "     0.964     0.00");
+  EXPECT_EQ(lines[3], "     1.147     1.16     1.16   0.06608     0.74     7.66 0.190E+11 0.603E+11");
+  EXPECT_EQ(lines[28], "    87.896    94.30     7.25   0.00540     0.01    37.51 0.265E+06 0.388E+06");
+  EXPECT_EQ(lines[29], "   104.555   100.00     5.70   0.00357     0.00    40.00 0.124E+06 0.124E+06");
+  for (const auto& l : lines) EXPECT_LE(l.size(), 76u);
+
+  QvLayout with_porosity{.short_row_porosity = true, .sf_text = "AveSF="};
+  auto blend = qv_file_lines("BLEND", 1.5, t, with_porosity);
+  EXPECT_EQ(blend[0].substr(54), "AveSF= 1.50");
+  EXPECT_EQ(blend[2], "     0.964     0.00" + std::string(28, ' ') + record("F9.2", t.poros[28]));
+}
+
+}  // namespace
+}  // namespace qv
