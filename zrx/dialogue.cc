@@ -1,0 +1,333 @@
+#include "zrx/dialogue.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+
+namespace zrx {
+namespace {
+
+constexpr float kFitMissingBelow_um = 1.0E-4f;
+constexpr float kShapeFactorAskAtOrBelow = 1.0f;
+
+void show_lines(qv::Console& con, const std::vector<std::string_view>& lines) {
+  for (std::string_view line : lines) con.put(std::string(" ").append(line));
+}
+
+// The four introductory screens; false when the user quits at the last.
+bool show_introduction(qv::Console& con) {
+  show_lines(con, {
+      "",
+      "                    ZRX  version 2.0",
+      "",
+      "  Three rules hold throughout this version:",
+      "",
+      "  1. Calculated surface-area data are output increased for",
+      "     non-sphericity by the shape factor of the distribution.",
+      "",
+      "  2. DATUMO asks for the shape factor and every QV data file carries",
+      "     it, so ZRX asks for one only when none exists or the value listed",
+      "     is 1.0 or less.",
+      "",
+      "  3. FITRON must have been run on every QV data file used here.",
+      "",
+      "  The measured data keep their shape in the output; only the part of",
+      "  the curve below the finest measured size is extended along the",
+      "  Z-V distribution.",
+  });
+  qv::end_screen(con);
+  show_lines(con, {
+      "",
+      "  ZRX calculates the particle number density ZRX (particles per cm**3",
+      "  of solids) and the interparticle spacing IPS of a powder in a slurry.",
+      "",
+      "  It uses a QV-type data file made with DATUMO, or the distribution",
+      "  modulus n and the largest size DL of a Z-V distribution.",
+      "",
+      "  It asks for the values it needs as they are needed.",
+      "",
+      "  ZRX and IPS are tabulated at the end of the printout and at the end",
+      "  of a new QV-type data file.",
+  });
+  qv::end_screen(con);
+  show_lines(con, {
+      "",
+      "  You will need:",
+      "",
+      "     - the QV-file name, or DL and the distribution modulus n;",
+      "     - the measured specific surface area in m**2/g;",
+      "     - the particle density in g/cm**3;",
+      "     - the shape factor (a table is shown when it is asked for);",
+      "     - the solids content of the slurry.",
+      "",
+      "  The solids content is needed for IPS only. It may be given as",
+      "  weight %, volume % or specific gravity. For a sample that is not a",
+      "  slurry, enter a typical value.",
+  });
+  qv::end_screen(con);
+  show_lines(con, {
+      "",
+      "  The output files can be used as input files of TRAVEN.",
+      "",
+      "  To run with known values of DL and n, answer DL at the first",
+      "  question and type them.",
+      "",
+      "  A new distribution is first entered into a QV-file with DATUMO.",
+      "  After FITRON has been run on that QV file, ZRX uses the DL and n",
+      "  that FITRON calculated.",
+  });
+  const char c = qv::end_screen(con, "//20X,\" RETURN to continue,  Q to quit\"\\");
+  return c != 'Q' && c != 'q';
+}
+
+Mode ask_mode(qv::Console& con) {
+  for (;;) {
+    con.write(
+        "/,/,10X,\" Do you want to run the ZRX calculation for an QV data file? \",/,"
+        "10X,\" or do you want the ZRX for specific values of DL and n?\",/,/,"
+        "10X,\"Enter QV for an QV file or DL if you already have the values : \"\\");
+    const char c = con.read_letter();
+    if (c == 'Q' || c == 'q') return Mode::QvFile;
+    if (c == 'D' || c == 'd') return Mode::DL;
+  }
+}
+
+// QV-file mode: asks for a file until one can be used. False when the file
+// has no fit (the FITRON message has been shown).
+bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label, float& shape_factor) {
+  for (;;) {
+    const std::string name = qv::ask_text(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30);
+    const std::string path = qv::trim_name(name);
+    if (path.empty()) continue;
+    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
+    if (!lines) continue;
+    const FittedFile file = read_fitted_file(path, *lines);
+    con.write("/,/,10X,\" Distribution is labeled: \",A12,/,/", file.label);
+    if (file.fit.dl_um < kFitMissingBelow_um) {
+      con.write(
+          "/,/,\"           You MUST run FITRON before you can run ZRX.\",/,/,"
+          "\"      Run all QV files through the least squares routine and\",/,"
+          "\"      then return to the ZRX program.\",/,/");
+      return false;
+    }
+    const Problem p = check_measured(file.size, file.cpft, file.count, file.fit.dl_um, file.fit.n);
+    if (p != Problem::None) {
+      con.message(refusal_text(p, path));
+      continue;
+    }
+    in.count = file.count;
+    in.size = file.size;
+    in.cpft = file.cpft;
+    in.dl_um = file.fit.dl_um;
+    in.n = file.fit.n;
+    fit = file.fit;
+    label = file.label;
+    shape_factor = file.shape_factor;
+    return true;
+  }
+}
+
+void ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
+  for (;;) {
+    float n = 0, dl = 0;
+    qv::ask_free(con, "/,/,20X,\" Enter distribution modulus n and DL : \"\\", n, dl);
+    const Problem p = check_dl_mode(dl, n);
+    if (p == Problem::None) {
+      in.n = n;
+      in.dl_um = dl;
+      break;
+    }
+    con.message(refusal_text(p));
+  }
+  label = qv::ask_text(con, "/,/,\" Enter a 12 character short label for this file: \"\\", 12);
+}
+
+// Asks for one value until it is accepted by check.
+template <class Check>
+float ask_checked(qv::Console& con, std::string_view prompt, Check check) {
+  for (;;) {
+    float v = 0;
+    qv::ask_free(con, prompt, v);
+    const Problem p = check(v);
+    if (p == Problem::None) return v;
+    con.message(refusal_text(p));
+  }
+}
+
+SlurryUnit ask_slurry_unit(qv::Console& con) {
+  for (;;) {
+    con.write(
+        "/,/,\" Enter the solids content of the slurry:\",/,/,"
+        "\"        Enter  W    for Weight %,\",/,"
+        "\"          or   V    for Volume %,\",/,"
+        "\"          or   S    for Specific Gravity.\",/,/,"
+        "\"        Which set of units will you use?  (W,V, or S) : \"\\");
+    const char c = con.read_letter();
+    if (c == 'W' || c == 'w') return SlurryUnit::Weight;
+    if (c == 'V' || c == 'v') return SlurryUnit::Volume;
+    if (c == 'S' || c == 's') return SlurryUnit::SpecificGravity;
+  }
+}
+
+void ask_common_inputs(qv::Console& con, Inputs& in) {
+  in.ssa_m2_per_g = ask_checked(
+      con, "/,/,5X,\" Enter the measured Specific Surface Area (SSA) in m**2/g : \"\\",
+      [](float v) { return v > 0 ? Problem::None : Problem::NonPositiveSurfaceArea; });
+  in.rho_g_per_cc =
+      ask_checked(con, "/,/,15X,\" Enter the Particle Density in g/cm**3 : \"\\",
+                  [](float v) { return v > 1 ? Problem::None : Problem::DensityNotAboveLiquid; });
+  in.unit = ask_slurry_unit(con);
+  std::string_view prompt;
+  switch (in.unit) {
+    case SlurryUnit::Weight:
+      prompt = "/,/,10X,\" Enter the solids content in weight % solids : \"\\";
+      break;
+    case SlurryUnit::Volume:
+      prompt = "/,/,10X,\" Enter the solids content in volume % solids : \"\\";
+      break;
+    case SlurryUnit::SpecificGravity:
+      prompt = "/,/,10X,\" Enter the specific gravity of the slurry : \"\\";
+      break;
+  }
+  for (;;) {
+    float v = 0;
+    qv::ask_free(con, prompt, v);
+    if (check_slurry(in.unit, v, in.rho_g_per_cc) == Problem::None) {
+      in.slurry_value = v;
+      break;
+    }
+    switch (in.unit) {
+      case SlurryUnit::Weight:
+        con.message("The weight % solids must be above 0 and at most 100.");
+        break;
+      case SlurryUnit::Volume:
+        con.message("The volume % solids must be above 0 and at most 100.");
+        break;
+      case SlurryUnit::SpecificGravity:
+        con.message("The specific gravity must be above 1 and at most the particle density.");
+        break;
+    }
+  }
+  const Slurry s = slurry_from(in.unit, in.slurry_value, in.rho_g_per_cc);
+  con.write(
+      "/,/,15X,\"     For this slurry:\",/,/,"
+      "15X,\"      weight percent solids = \",F6.2,\"wt%\",/,"
+      "15X,\"      volume percent solids = \",F6.2,\"vol%\",/,"
+      "15X,\"           specific gravity = \",F6.3",
+      s.weight_pct, s.volume_pct, s.specific_gravity);
+}
+
+// One distribution, from the mode question to the stored file.
+void one_distribution(qv::Console& con, float& shape_factor) {
+  Inputs in;
+  FitLine fit;  // the input count line's values, 0 unless a fitted file is read
+  std::string label;
+  in.mode = ask_mode(con);
+  if (in.mode == Mode::QvFile) {
+    if (!ask_fitted_file(con, in, fit, label, shape_factor)) return;
+  } else {
+    ask_dl_and_n(con, in, label);
+  }
+  ask_common_inputs(con, in);
+  // In DL mode the shape factor of the previous distribution stays in force.
+  if (shape_factor <= kShapeFactorAskAtOrBelow) shape_factor = qv::ask_shape_factor(con);
+  in.shape_factor = shape_factor;
+
+  const Outcome outcome = compute(in);
+  if (outcome.problem != Problem::None) {
+    con.message(refusal_text(outcome.problem));
+    return;
+  }
+
+  Output out;
+  out.mode = in.mode;
+  out.label = label;
+  out.file_name = qv::NEXTNAME(con);
+  const std::string path = qv::trim_name(out.file_name);
+  if (std::filesystem::exists(path))
+    throw qv::FatalError("The file " + path + " exists already and is not overwritten; the counter in "
+                         "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
+  out.shape_factor = shape_factor;
+  out.ssa_m2_per_g = in.ssa_m2_per_g;
+  out.rho_g_per_cc = in.rho_g_per_cc;
+  out.dl_um = in.dl_um;
+  out.n = in.n;
+  out.fit = fit;
+  out.result = outcome.result;
+  out.ips = ips_table(in.rho_g_per_cc, outcome.result.porosity_fraction, outcome.result.vsa_m2_per_cc);
+  store_output(con, out);
+}
+
+}  // namespace
+
+FittedFile read_fitted_file(const std::string& path, const std::vector<std::string>& lines) {
+  const qv::QvPoints points = qv::read_qv_points(path, lines);
+  FittedFile f;
+  f.label = points.header.label;
+  f.shape_factor = points.header.shape_factor;
+  f.count = points.count;
+  f.size = points.size;
+  f.cpft = points.cpft;
+  int count = 0;
+  if (const auto err = qv::read_record(lines.at(1), "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", count,
+                                       f.fit.dl_um, f.fit.ds_um, f.fit.n, f.fit.sum_of_squares)) {
+    throw qv::FileFormatError(path, 2,
+                              "the count line has \"" + err->text + "\" in column " +
+                                  std::to_string(err->column) + " where a number belongs");
+  }
+  return f;
+}
+
+std::string refusal_text(Problem p, const std::string& file) {
+  switch (p) {
+    case Problem::None:
+      return "";
+    case Problem::NonPositiveModulus:
+      return file.empty() ? "The distribution modulus n must be greater than 0."
+                          : "The distribution modulus n on the count line of " + file +
+                                " is not above 0: run FITRON on it again.";
+    case Problem::DlTooSmall:
+      return "DL must be greater than 0.0004 um, the smallest size Ds.";
+    case Problem::TooFewPoints:
+      return file + " has fewer than 3 rows; ZRX needs at least 3 measured sizes.";
+    case Problem::BadSizes:
+      return "The sizes in " + file + " must be above 0 and rise from each row to the next.";
+    case Problem::BadCpft:
+      return "The CPFT values in " + file + " must lie between 0 and 100 and must not fall from one row to the next.";
+    case Problem::FinestCpftIs100:
+      return "The finest size in " + file + " has CPFT 100: there is nothing below it to extend.";
+    case Problem::DlNotAboveFinestSize:
+      return "The fitted DL in " + file + " is not above its finest size: run FITRON on it again.";
+    case Problem::SeveralSizesAt100:
+      return file.empty() ? "These values put CPFT 100 at three or more grid sizes; the porosity can't be found."
+                          : "The three largest sizes in " + file +
+                                " all have CPFT 100; keep only the finest of its 100 % rows.";
+    case Problem::NoMaterial:
+      return "DL is too large: the size grid, 4760 um and below, holds none of this distribution.";
+    case Problem::NonPositiveSurfaceArea:
+      return "The specific surface area must be greater than 0.";
+    case Problem::DensityNotAboveLiquid:
+      return "The particle density must be greater than 1 g/cm**3, the density of the liquid.";
+    case Problem::SlurryOutOfRange:
+      return "No slurry of this powder has that solids content.";
+    case Problem::NotFinite:
+      return "These values give no result that can be written; please check them.";
+  }
+  return "";
+}
+
+void run(qv::Console& con) {
+  qv::opening(con, "ZRX");
+  if (!qv::ask_skip_remarks(con, qv::SkipRule::Strict)) {
+    if (!show_introduction(con)) return;
+  }
+  float shape_factor = 0;  // carried from one distribution to the next
+  do {
+    con.clear();
+    one_distribution(con, shape_factor);
+  } while (qv::ask_yes_no(con, "/,/,\" Do you want to calculate ZRX for another distribution? \"\\"));
+}
+
+}  // namespace zrx

@@ -1,0 +1,7 @@
+#include "common/console.h"
+#include "zrx/dialogue.h"
+
+int main() {
+  auto& con = qv::standard_console();
+  return qv::run_program(con, [&] { zrx::run(con); });
+}

@@ -1,0 +1,126 @@
+#include "zrx/outfile.h"
+
+#include "common/qvfile.h"
+
+namespace zrx {
+namespace {
+
+constexpr float kCumulativeAreaFloor = 1.0E-5f;
+
+constexpr const char* kHeadingLines =
+    "\"   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #\",/,"
+    "\"                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX \"";
+
+void append(std::vector<std::string>& lines, const qv::Records& r) {
+  lines.insert(lines.end(), r.lines.begin(), r.lines.end());
+}
+
+}  // namespace
+
+RowLines table_rows(const Result& r, float sf) {
+  RowLines out;
+  const std::vector<int> rows = qv::rows_to_write(r.cpft, r.npts);
+  for (std::size_t w = 0; w < rows.size(); ++w) {
+    const int i = rows[w];
+    if (w == 0) {
+      const std::string row = qv::short_row(r.size[i], r.cpft[i]);
+      out.file.push_back(row);
+      out.screen.push_back(" " + row);
+      continue;
+    }
+    const double sa = static_cast<double>(r.sa[i]) * sf;
+    const double csa = static_cast<double>(r.csa[i]) * sf;
+    const double csa_file = r.csa[i] < kCumulativeAreaFloor ? kCumulativeAreaFloor : csa;
+    out.file.push_back(qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa_file, r.poros[i], r.num[i],
+                                    r.cnum[i]));
+    out.screen.push_back(" " + qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa, r.poros[i],
+                                            r.num[i], r.cnum[i]));
+  }
+  return out;
+}
+
+std::string output_count_line(int count, const FitLine& fit) {
+  if (fit.dl_um > 0 && fit.n > 0)
+    return qv::record("I5,\"       LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8",
+                      count, fit.dl_um, fit.ds_um, fit.n, fit.sum_of_squares);
+  return qv::count_line(count);
+}
+
+qv::Records screen_table_heading() { return qv::records(std::string("/,/,") + kHeadingLines); }
+
+qv::Records file_table_heading() { return qv::records(std::string("/,") + kHeadingLines); }
+
+qv::Records results_block(const Output& o) {
+  const Result& r = o.result;
+  // The slurry lines are common to both forms; DL mode has one line end after
+  // the shape factor instead of four and its own measured and fitted lines.
+  const std::string slurry =
+      "/,/,\" ZRX Calculation Results:\",/,/,"
+      "16X,\"Particle Density =      \",F4.2,/,"
+      "15X,\"Slurry Spec.Grav. =      \",F5.3,/,"
+      "13X,\"Slurry Vol % Solids =     \",F5.2,/,"
+      "14X,\"Slurry Wt % Solids =     \",F5.2,/,"
+      "20X,\"Shape Factor =      \",F4.2,";
+  const std::string cut =
+      "19X,\"Calculated Ds =  \",F10.4,\" um\",/,"
+      "6X,\"   Z-V Calculated Porosity =     \",F5.2,\"% \",/,"
+      "4X,\"IPS based on Calc'd Porosity =\",F8.0,\" nm \",/,"
+      "27X,\"  ZRX =     \",E10.3";
+  const std::string qv_file =
+      "/,/,/,/,"
+      "3X,\"  Measured Spec. Surface Area =    \",F6.2,\" m**2/g\",/,"
+      "\"  Calculated Volume Surface Area =    \",F6.2,\" m**2/cm**3\",/,"
+      "2X,\"  Calculated n (Dist. Modulus) =     \",F5.3,/,"
+      "19X,\"Calculated DL =   \",F6.1,\" um\",/,";
+  const std::string dl =
+      "/,"
+      "3X,\"  Measured Spec. Surface Area =     \",F5.2,\" m**2/g\",/,"
+      "\"  Calculated Volume Surface Area =     \",F5.2,\" m**2/cm**3\",/,"
+      "2X,\"             n (Dist. Modulus) =     \",F5.3,/,"
+      "19X,\"           DL =   \",F6.1,\" um\",/,";
+  const std::string fmt = slurry + (o.mode == Mode::DL ? dl : qv_file) + cut;
+  return qv::records(fmt, o.rho_g_per_cc, r.slurry.specific_gravity, r.slurry.volume_pct,
+                     r.slurry.weight_pct, o.shape_factor, o.ssa_m2_per_g, r.vsa_m2_per_cc, o.n, o.dl_um,
+                     r.ds_um, r.porosity_pct, r.ips_nm, r.zrx);
+}
+
+qv::Records stored_line(const Output& o) {
+  return qv::records("/,/,\" This data, labeled \",A12,\", is stored in \",A30,/", o.label, o.file_name);
+}
+
+qv::Records ips_table_records(const std::vector<IpsRow>& rows) {
+  qv::Records r = qv::records(
+      "/,/,\"              IPS      Specific    Vol %      Wt %\",/,"
+      "\"                       Gravity    Solids     Solids\",/");
+  for (const IpsRow& row : rows)
+    r.lines.push_back(qv::record("10X,F8.0,5X,F7.3,4X,F6.2,5X,F6.2", row.ips_nm, row.specific_gravity,
+                                 row.volume_pct, row.weight_pct));
+  return r;
+}
+
+std::vector<std::string> output_file_lines(const Output& o) {
+  const Result& r = o.result;
+  const RowLines rows = table_rows(r, o.shape_factor);
+  std::vector<std::string> lines;
+  lines.push_back(qv::header_line(o.label, static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor,
+                                  r.zrx, o.shape_factor));
+  lines.push_back(output_count_line(static_cast<int>(rows.file.size()), o.fit));
+  lines.insert(lines.end(), rows.file.begin(), rows.file.end());
+  append(lines, file_table_heading());
+  append(lines, results_block(o));
+  append(lines, stored_line(o));
+  append(lines, ips_table_records(o.ips));
+  return lines;
+}
+
+void store_output(qv::Console& con, const Output& o) {
+  const std::vector<std::string> lines = output_file_lines(o);
+  con.emit(screen_table_heading());
+  for (const std::string& row : table_rows(o.result, o.shape_factor).screen) con.put(row);
+  con.emit(results_block(o));
+  con.emit(stored_line(o));
+  con.emit(ips_table_records(o.ips));
+  qv::write_new_file(qv::trim_name(o.file_name), lines);
+}
+
+}  // namespace zrx

@@ -1,0 +1,73 @@
+// ZRX's output QV data file and the printout that mirrors it: the rows (shape
+// factor applied when written), the column heading after them, the results
+// block, the closing "This data, labeled" line and the IPS table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/fields.h"
+#include "zrx/compute.h"
+
+namespace zrx {
+
+// The fitted values on the input file's count line (QV-file mode), written
+// back unchanged; all 0 in DL mode.
+struct FitLine {
+  float dl_um = 0;
+  float ds_um = 0;
+  float n = 0;
+  double sum_of_squares = 0;
+};
+
+// What one distribution's printout and file show.
+struct Output {
+  Mode mode = Mode::QvFile;
+  std::string label;      // 12 characters
+  std::string file_name;  // the name NEXTNAME handed out
+  float shape_factor = 1;
+  float ssa_m2_per_g = 0;
+  float rho_g_per_cc = 0;
+  float dl_um = 0;
+  float n = 0;
+  FitLine fit;
+  Result result;
+  std::vector<IpsRow> ips;
+};
+
+// The rows in file order, finest first: a short row, then full rows. The file
+// copy floors a cumulative surface area below 1.0E-5 (spheres) at 1.0E-5;
+// the screen copy does not.
+struct RowLines {
+  std::vector<std::string> file;
+  std::vector<std::string> screen;
+};
+RowLines table_rows(const Result& r, float shape_factor);
+
+// The count line: FITRON's long form carrying the input's values when it had
+// a fit, the count alone otherwise.
+std::string output_count_line(int count, const FitLine& fit);
+
+// The column heading: on the screen before the rows, in the file after them.
+qv::Records screen_table_heading();
+qv::Records file_table_heading();
+
+// The results block, in its QV-file or DL-mode form.
+qv::Records results_block(const Output& o);
+
+// " This data, labeled ..., is stored in ..." with its empty lines.
+qv::Records stored_line(const Output& o);
+
+// The IPS table: heading (its first line holds "IPS      Specific"), one
+// empty line, the rows.
+qv::Records ips_table_records(const std::vector<IpsRow>& rows);
+
+// The whole output file.
+std::vector<std::string> output_file_lines(const Output& o);
+
+// Shows the table, results and IPS table on the screen and creates the file
+// as new (never over an existing one).
+void store_output(qv::Console& con, const Output& o);
+
+}  // namespace zrx
