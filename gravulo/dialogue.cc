@@ -1,1 +1,146 @@
 #include "gravulo/dialogue.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/disttable.h"
+#include "common/qvfile.h"
+#include "gravulo/export.h"
+#include "gravulo/smoothing.h"
+
+namespace gravulo {
+namespace {
+
+void show_introduction(qv::Console& con) {
+  static const char* const kScreen[] = {
+      " GRAVULO converts files from the SediGraph 5100 data file format into",
+      " QV data files.",
+      "",
+      " The SediGraph 5100 record must first be exported with the instrument",
+      " maker's conversion program CONV51.EXE, described in the maker's brochure",
+      " of that name, Part No. 510-42802-00, 25 May 88.",
+      "",
+      " The procedure is:",
+      "      1. run the sample on the SediGraph 5100;",
+      "      2. extract its data into an ASCII file (S####.DAT) with CONV51.EXE;",
+      "      3. run GRAVULO.",
+      "",
+      " GRAVULO asks for the full name of the S####.DAT file, shows the",
+      " headings within it, offers to smooth the raw mass curve, asks for the",
+      " short label of the QV data file and builds a QV data file of the same",
+      " form as those made by DATUMO.",
+  };
+  for (const char* line : kScreen) con.put(line);
+  qv::end_screen(con);
+}
+
+bool is_letter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
+// The filter's settings: 1 pass, degree 3, 15 points unless changed. A
+// degree the group can't hold is refused and the settings asked again.
+void filter_dialogue(qv::Console& con, Readings& mass) {
+  int passes = 1, degree = 3, points = 15;
+  con.write(
+      "//\" Digital filter will be 1 pass, fitting a 3rd degree polynomial\"/"
+      "\"   every 15 points.  Do you want to change these settings?\"\\");
+  const bool change = is_letter(con.read_letter(), 'Y');
+  for (;;) {
+    if (change) {
+      do {
+        qv::ask_free(con, "//\" Enter the number of passes (1-10):  \"\\", passes);
+      } while (passes < 1 || passes > 20);
+      do {
+        qv::ask_free(con, "//\" Enter the degree of the polynomial (1-10):  \"\\", degree);
+      } while (degree < 1 || degree > 23);
+      do {
+        int typed = 0;
+        qv::ask_free(con, "//\" Enter the number of points in each group (odd, 7-21):  \"\\", typed);
+        points = 2 * (typed / 2) + 1;
+      } while (points < 5 || points > 71);
+    }
+    if (filter_moving(mass, passes, degree, points) == SmoothingRefusal::none) return;
+    con.message("A polynomial of degree " + std::to_string(degree) + " needs more than " + std::to_string(degree) +
+                " points in each group; " + std::to_string(points) + " were given.");
+  }
+}
+
+// The whole-range fit: any degree the 25 coefficients hold (0 to 24).
+void polynomial_dialogue(qv::Console& con, Readings& mass) {
+  for (;;) {
+    int degree = 0;
+    qv::ask_free(con, "//\" What degree polynomial do you want to use?  (7-21)  \"\\", degree);
+    if (fit_whole_range(mass, degree) == SmoothingRefusal::none) return;
+    con.message("The degree of the polynomial must be 0 to " + std::to_string(kMaxFitDegree) + "; " +
+                std::to_string(degree) + " was given.");
+  }
+}
+
+void smoothing_dialogue(qv::Console& con, Readings& mass) {
+  con.write("//\"  Do you want this raw data smoothed?  \"\\");
+  // Only "Y" or "y" is yes here: "1" means no.
+  if (!is_letter(con.read_letter(), 'Y')) return;
+  for (;;) {
+    con.write(
+        "//\" Do you want the data digitally filtered (F)\"/"
+        "\" or do you want to fit it with a polynomial? (P)  \"\\");
+    const char c = con.read_letter();
+    if (is_letter(c, 'F')) return filter_dialogue(con, mass);
+    if (is_letter(c, 'P')) return polynomial_dialogue(con, mass);
+  }
+}
+
+// One export from its name to its points on the grid. An export that can't
+// be opened asks for the name again without a word; one that can't be read
+// or converted says why first.
+struct Converted {
+  float shape_factor = 0;
+  Points grid;
+};
+
+Converted convert_export(qv::Console& con) {
+  for (;;) {
+    const std::string name =
+        qv::ask_text(con, "//\" Enter the full Sedigraph 5100\"/\"                S####.DAT file name : \"\\", 30);
+    Converted out;
+    out.shape_factor = qv::ask_shape_factor(con);
+    const std::string file = qv::trim_name(name);
+    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(file);
+    if (file.empty() || !lines) continue;
+    try {
+      Export ex;
+      ex.head = read_export_head(file, *lines);
+      con.write("//\" The file called \",A30,\" contains the following headings:\"/", name);
+      con.write("10X,A41/10X,A41/10X,A41/10X,A51", ex.head.headings[0], ex.head.headings[1], ex.head.headings[2],
+                ex.head.headings[3]);
+      read_export_body(file, *lines, ex);
+      check_export(file, ex);
+      smoothing_dialogue(con, ex.mass_pct);
+      out.grid = export_points(file, ex);
+    } catch (const ExportRefusal& refusal) {
+      con.message(refusal.what());
+      continue;
+    }
+    float porosity = 0;
+    qv::PORCALC(2, out.grid.count, out.grid.size_um, out.grid.cpft, porosity, 0.37f, 2);
+    return out;
+  }
+}
+
+}  // namespace
+
+void run(qv::Console& con) {
+  qv::opening(con, "GRAVULO");
+  if (!qv::ask_skip_remarks(con, qv::SkipRule::Strict)) show_introduction(con);
+  do {
+    const Converted c = convert_export(con);
+    const std::string label =
+        qv::ask_text(con, "///\" Enter a 12 character label to be included in the QV file: \"\\", 12);
+    const std::string name = qv::NEXTNAME(con);
+    const qv::DistTable table = qv::compute_table(c.grid.size_um, c.grid.cpft, c.grid.count, c.shape_factor);
+    qv::store_table(con, qv::trim_name(name), label, c.shape_factor, table);
+    con.write("//\" This data has been stored in \",A20/", name);
+  } while (qv::ask_yes_no(con, "///\" Do you want to enter another size distribution? \"\\"));
+}
+
+}  // namespace gravulo
