@@ -1,0 +1,254 @@
+// DATUMO's dialogue driven by scripted answers: the lines expected back,
+// re-asks, refusals and the corrections menu.
+#include "datumo/dialogue.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/fields.h"
+
+namespace datumo {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A console over scripted answers (one per line) with no pause.
+struct Script {
+  explicit Script(const std::string& answers) : in(answers), con(in, out, [](int) {}, false) {}
+  std::istringstream in;
+  std::ostringstream out;
+  qv::Console con;
+
+  const std::vector<std::string>& log() const { return con.log(); }
+  int count(const std::string& record) const {
+    return static_cast<int>(std::count(log().begin(), log().end(), record));
+  }
+  int count_containing(const std::string& text) const {
+    return static_cast<int>(std::count_if(log().begin(), log().end(),
+                                          [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+  }
+  // Index of the first record containing text at or after from, or -1.
+  int find(const std::string& text, int from = 0) const {
+    for (int i = from; i < static_cast<int>(log().size()); ++i)
+      if (log()[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
+    return -1;
+  }
+};
+
+// Messages are a blank (carriage control) and the text.
+std::string message(const std::string& text) { return " " + text; }
+
+TEST(Opening, StrictSkipQuestionAndTheARule) {
+  // " y" (a blank first) is not yes; "y" skips.
+  {
+    Script s(" y\ny\n");
+    EXPECT_TRUE(qv::ask_skip_remarks(s.con, qv::SkipRule::Strict));
+    EXPECT_EQ(s.count_containing("Do you want to skip the introductory remarks?"), 2);
+  }
+  // "A" on screen 2 shows the two screens on own applications after screen 3.
+  {
+    Script s("\nA\n\n\n\n");
+    introductory_screens(s.con);
+    EXPECT_EQ(s.count_containing("RETURN to continue"), 5);
+    const int fraction = s.find("D **n - Ds**n");
+    ASSERT_GE(fraction, 0);
+    EXPECT_THAT(s.log()[static_cast<size_t>(fraction) + 1], HasSubstr("CPFT/100 = "));
+    EXPECT_THAT(s.log()[static_cast<size_t>(fraction) + 2], HasSubstr("DL**n - Ds**n"));
+    EXPECT_GE(s.find("(3360 um and finer),"), 0);
+    EXPECT_GE(s.find("DOWN TO"), 0);
+    EXPECT_GE(s.find("ordered by SIZE from SMALLEST to largest"), 0);
+    EXPECT_GE(s.find("100 % (1.0)"), 0);
+    EXPECT_EQ(s.count(std::string(21, ' ') + "RETURN to continue;"), 1);
+    EXPECT_EQ(s.count(std::string(10, ' ') + "A to see details for User Written Applications Programs "), 1);
+  }
+  // "A" typed only on screen 3 doesn't.
+  {
+    Script s("\n\nA\n");
+    introductory_screens(s.con);
+    EXPECT_EQ(s.count_containing("RETURN to continue"), 3);
+    EXPECT_EQ(s.find("SMALLEST"), -1);
+  }
+}
+
+TEST(TypeQuestion, LettersAndDigitsAndReAsking) {
+  struct Case {
+    std::string answers;
+    DistType type;
+    int asked;
+  };
+  const Case cases[] = {
+      {"z\n", DistType::ZentraVolm, 1},   {"1\n", DistType::ZentraVolm, 1}, {"l\n", DistType::LogNormal, 1},
+      {"A\n", DistType::Andreasen, 1},    {"e\n", DistType::Experimental, 1},
+      {"0\n", DistType::Experimental, 1}, {"x\n\n2\nL\n", DistType::LogNormal, 4},
+  };
+  for (const Case& c : cases) {
+    Script s(c.answers);
+    EXPECT_EQ(ask_type(s.con), c.type) << c.answers;
+    EXPECT_EQ(s.count("                             or E for Experimental data: "), c.asked) << c.answers;
+  }
+}
+
+TEST(ZentraVolmParameters, RefusalsAndTheModulusAskedTwice) {
+  Script s("5000,1,0.37\n100,100,0.37\n100,0,.37\nabc\n100,1,-0.2\n100,1,-0.2\n");
+  int nonpositive = 0;
+  const Distribution d = ask_zentra_volm(s.con, nonpositive);
+  EXPECT_EQ(s.count(message(" DL must be between Ds and 3360 um.")), 1);
+  EXPECT_EQ(s.count(message(" Ds must be < DL and positive.")), 2);
+  EXPECT_EQ(s.count(message(" n must be positive.")), 1);
+  EXPECT_EQ(s.count("           Enter DL,Ds,n For Z-V Dist :"), 6);  // the read error asks again too
+  EXPECT_EQ(d.n, 28);
+  EXPECT_EQ(d.cpft[1], 100.0f);
+}
+
+TEST(ZentraVolmParameters, ZeroModulusIsRefusedEveryTime) {
+  Script s("100,1,0\n100,1,0\n100,1,0.37\n");
+  int nonpositive = 0;
+  const Distribution d = ask_zentra_volm(s.con, nonpositive);
+  EXPECT_EQ(s.count(message(" n must be positive.")), 2);
+  EXPECT_EQ(d.n, 28);
+}
+
+TEST(AndreasenParameters, NegativeModulusTakenTheSecondTime) {
+  Script s("4760,0.37\n0,0.37\n4500,-0.2\n4500,-0.2\n");
+  int nonpositive = 0;
+  const Distribution d = ask_andreasen(s.con, nonpositive);
+  EXPECT_EQ(s.count(message(" DL must be between Ds and 3360 um.")), 2);
+  EXPECT_EQ(s.count(message(" n must be positive.")), 1);
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  4760.000");
+}
+
+TEST(AndreasenParameters, DLBelowTheGridIsRefused) {
+  Script s("0.0001,0.37\n100,0.37\n");
+  int nonpositive = 0;
+  ask_andreasen(s.con, nonpositive);
+  EXPECT_EQ(s.count_containing("fewer than two sizes"), 1);
+  EXPECT_EQ(s.count("           Enter DL, n For Andreasen Dist :"), 2);
+}
+
+TEST(LogNormalParameters, ChoicesAreCheckedAndAskedInOrder) {
+  // 2 and 2, then 1 and 4, are refused; 3 and 1 asks for D99 first.
+  Script s("2,2\n1 4\n3,1\n10\n20\n2\n");
+  const Distribution d = ask_log_normal(s.con);
+  EXPECT_EQ(s.count(message("  You must enter two values.  Try again.")), 2);
+  const int d99 = s.find("Enter the micron size at 99 CPFT");
+  const int d50 = s.find("Enter the micron size at 50 CPFT");
+  ASSERT_GE(d99, 0);
+  EXPECT_GT(d50, d99);
+  EXPECT_EQ(s.count(message(" 50 PFT size must be < 99 PFT size and positive.")), 1);  // 20 > 10
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "    10.951");
+}
+
+TEST(LogNormalParameters, SigmaGAndTheDerived99CpftSize) {
+  // GSD -1 and 1 refused at their prompt; GSD 3 with D50 1000 gives a D99
+  // above the grid, refused with the choice question asked again.
+  Script s("2,3\n-1\n1\n3\n1000\n1,3\n10\n2\n");
+  ask_log_normal(s.con);
+  EXPECT_EQ(s.count(message(" Sigma G must be positive.")), 1);
+  EXPECT_EQ(s.count(message(" Sigma G must be greater than 1.")), 1);
+  EXPECT_EQ(s.count(message(" 99PFT Value must be between 0.0 and 3360 um.")), 1);
+  EXPECT_EQ(s.count_containing("Enter the numbers (1,2, or 3) for the two that are"), 2);
+}
+
+TEST(LogNormalParameters, ReadErrorRepeatsTheWholeText) {
+  Script s("x\n1,2\n5000\n10\n2\n");
+  ask_log_normal(s.con);
+  EXPECT_EQ(s.count_containing("Two of the following three parameters will specify"), 2);
+  EXPECT_EQ(s.count(message(" 99PFT Value must be between 0.0 and 3360 um.")), 1);
+}
+
+const std::string kCorrections = std::string(31, ' ') + "Corrections?  ";
+const std::string kShort = "       Corrections?   (Choices are See dist=-2, all OK=0, or pt#)  ";
+
+TEST(ExperimentalEntry, LimitsAndTheEndMarker) {
+  // 4760 um refused, 4000 um taken; 10,105 refused; -5,105 ends the entry.
+  Script s("4760\n4000\n10,105\n100,50\n10,10\n-5,105\n0\n");
+  const Distribution d = experimental_entry(s.con);
+  EXPECT_EQ(s.count(message(" MAX SIZE MUST BE LESS THAN 3360 UM.")), 1);
+  EXPECT_EQ(s.count(message(" CPFT VALUE MUST BE 0.0 TO 100.0 ")), 1);
+  EXPECT_EQ(s.count("     Enter Size (UM) at CPFT=100 %, Point #  1: "), 2);
+  EXPECT_EQ(s.count("     Enter Size (UM), and CPFT  for Point #  2: "), 2);
+  EXPECT_EQ(s.count("     Enter Size (UM), and CPFT  for Point #  4: "), 1);
+  EXPECT_EQ(s.count(kCorrections), 1);
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  4001.580");
+  EXPECT_EQ(d.cpft[1], 100.0f);
+}
+
+TEST(ExperimentalEntry, CorrectionsMenu) {
+  // Two points; -3 is not allowed (explanation again), "abc" is a read error
+  // (short prompt), -2 lists, 3 = N+1 appends, 2 corrects, 0 accepts.
+  Script s("100\n10,50\n-1,-1\n-3\nabc\n-2\n3\n1,5\n2\n20,40\n-2\n0\n");
+  const Distribution d = experimental_entry(s.con);
+  EXPECT_EQ(s.count(kCorrections), 2);
+  EXPECT_EQ(s.count(kShort), 5);
+  EXPECT_EQ(s.count(std::string(26, ' ') + "Point #   Size      CPFT"), 2);
+  EXPECT_EQ(s.count(std::string(30, ' ') + "  1   100.000   100.000"), 2);
+  EXPECT_EQ(s.count(std::string(30, ' ') + "  2    10.000    50.000"), 1);
+  EXPECT_EQ(s.count(std::string(30, ' ') + "  2    20.000    40.000"), 1);
+  EXPECT_EQ(s.count(std::string(30, ' ') + "  3     1.000     5.000"), 1);
+  EXPECT_EQ(s.count(" Enter correct size, and CPFT for point #   3: "), 1);
+  EXPECT_EQ(s.count(" Enter correct size, and CPFT for point #   2: "), 1);
+  // On the grid from 104.555 um down past 1 um.
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   104.555");
+  EXPECT_LT(d.size[d.n], 1.0f);
+}
+
+TEST(ExperimentalEntry, EnteringTheWholeDistributionAgain) {
+  Script s("100\n-1,-1\n-1\n200\n20,10\n-1,-1\n0\n");
+  const Distribution d = experimental_entry(s.con);
+  EXPECT_EQ(s.count_containing("This next section allows you to enter your data."), 2);
+  EXPECT_EQ(s.count(kCorrections), 2);
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   209.338");
+}
+
+TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
+  // No points: refused; points appended from nothing through N+1.
+  {
+    Script s("-1,-1\n0\n1\n100,100\n2\n10,50\n0\n");
+    const Distribution d = experimental_entry(s.con);
+    EXPECT_EQ(s.count_containing("There are no points to store."), 1);
+    EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   104.555");
+  }
+  // A size of 0 is refused at entry, and when it comes from a correction it
+  // is refused when the data are accepted.
+  {
+    Script s("100\n0,50\n10,50\n-1,-1\n2\n0,50\n0\n2\n5,50\n0\n");
+    experimental_entry(s.con);
+    EXPECT_EQ(s.count_containing("A size of 0 can't be tabulated"), 1);
+    EXPECT_EQ(s.count_containing("Point #  2 (size"), 1);
+    EXPECT_EQ(s.count_containing("sizes must be positive."), 1);
+  }
+}
+
+TEST(ExperimentalEntry, SizesTypedFromTheSmallestAreReversed) {
+  Script s("10\n100,50\n1000,10\n-1,-1\n0\n");
+  const Distribution d = experimental_entry(s.con);
+  ASSERT_EQ(d.n, 29);
+  EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  1187.417");
+  EXPECT_EQ(qv::format_f(d.size[29], 10, 3), "     9.206");
+}
+
+TEST(ExperimentalEntry, HundredPointsEndTheEntryAndNoneCanBeAdded) {
+  std::string answers = "4000\n";
+  for (int i = 2; i <= 100; ++i) {
+    const double size = 4000 * std::pow(0.9, i - 1);
+    const double cpft = 100 * std::pow(0.95, i - 1);
+    answers += qv::format_f(size, 12, 5) + "," + qv::format_f(cpft, 10, 5) + "\n";
+  }
+  answers += "101\n0\n";
+  Script s(answers);
+  experimental_entry(s.con);
+  EXPECT_EQ(s.count_containing("Point #100: "), 1);
+  EXPECT_EQ(s.count_containing("Point #101"), 0);
+  EXPECT_EQ(s.count(kCorrections), 1);
+  EXPECT_EQ(s.count_containing("point #101 can't be added"), 1);
+}
+
+}  // namespace
+}  // namespace datumo
