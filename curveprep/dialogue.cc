@@ -1,0 +1,195 @@
+#include "curveprep/dialogue.h"
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/plotfiles.h"
+#include "common/qvfile.h"
+#include "curveprep/plotdata.h"
+
+namespace curveprep {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxPairedFiles = 3;
+
+int ask_plot_type(qv::Console& con) {
+  for (;;) {
+    con.write("//\" Plot choices are as follows:    \"/");
+    for (int t = 1; t <= kPlotTypes; ++t) con.put(plot_type(t).menu_line);
+    con.write("/\" Which do you want to plot?   \"\\");
+    int type = 0;
+    if (con.read_free(type) && type >= 1 && type <= kPlotTypes) return type;
+  }
+}
+
+void show_paired_limit(qv::Console& con) { con.write("//\"  Maximum number of files for PSD and HISTO is 3.\""); }
+
+int ask_file_count(qv::Console& con, int type) {
+  int count = 0;
+  for (;;) {
+    con.write("//\" How many files do you want on this graph?  \"\\");
+    if (con.read_free(count) && count > 0) break;
+  }
+  if (count > qv::kPlotLines) {
+    con.write("//\"  Maximum number of files is 6.\"");
+    count = qv::kPlotLines;
+  }
+  if (type == kPairedType && count > kMaxPairedFiles) {
+    show_paired_limit(con);
+    count = kMaxPairedFiles;
+  }
+  return count;
+}
+
+bool can_open(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  std::ifstream in(path);
+  return in.is_open();
+}
+
+// The file names, 30 characters each; a file that can't be opened is asked
+// for again.
+std::vector<std::string> ask_file_names(qv::Console& con, const fs::path& dir, int count) {
+  std::vector<std::string> names;
+  for (int j = 1; j <= count; ++j) {
+    for (;;) {
+      con.write("//\" Enter the full QV####.EXT name for file #\",I1,\" : \"\\", j);
+      std::string name = con.read_text(30);
+      const std::string trimmed = qv::trim_name(name);
+      if (!trimmed.empty() && can_open(dir / trimmed)) {
+        names.push_back(name);
+        break;
+      }
+      con.write("//\" File access error occurred.  Check to be sure your\"/\"   file name is valid and enter it again.\"");
+    }
+  }
+  return names;
+}
+
+std::array<std::string, 2> ask_titles(qv::Console& con) {
+  con.write("//\" Enter two title lines: \"");
+  std::array<std::string, 2> titles;
+  titles[0] = con.read_text(80);
+  titles[1] = con.read_text(80);
+  return titles;
+}
+
+std::string ask_relabel(qv::Console& con, const std::string& file, const std::string& label) {
+  for (;;) {
+    con.write("/\" Do you want to relabel file \",A30", file);
+    con.write("\"                which is currently labeled: \",A12,\"?     \"\\", label);
+    const char c = con.read_letter();
+    if (qv::is_yes(c)) {
+      con.write("\"   Enter a new label (up to 12 characters): \"\\");
+      return con.read_text(12);
+    }
+    if (qv::is_no(c)) return label;
+  }
+}
+
+// One graph from the chosen files: reads them, merges the lines and writes
+// both plot files. Returns without writing (after the refusal) when a file
+// has too many rows, the table too many rows or the name no "DAT".
+void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vector<std::string>& files,
+                const std::array<std::string, 2>& titles) {
+  std::vector<qv::PlotLine> lines;
+  std::vector<std::string> line_files;
+  for (const std::string& name : files) {
+    const std::string trimmed = qv::trim_name(name);
+    con.put("");
+    auto text = qv::read_text_lines(dir / trimmed);
+    if (!text) throw qv::FatalError("The file " + trimmed + " can't be opened any more.");
+    std::string label = ask_relabel(con, name, read_label(trimmed, *text));
+
+    qv::PlotLine first, second;
+    int rows = 0;
+    switch (read_points(trimmed, *text, type, first, second, rows)) {
+      case ReadStatus::NoIpsTable:
+        con.write("//\"  The file called \",A30,\" does not contain\"/"
+                  "\"     any IPS data.  Please check your records and start again.\"",
+                  name);
+        throw qv::FatalError("The file " + trimmed + " holds no IPS table: no plot files were written.");
+      case ReadStatus::TooManyRows:
+        con.write("//\"  The file \",A,\" has \",A,\" rows to plot; a line holds at most 100.\""
+                  "/\"  No plot files were written.\"",
+                  trimmed, std::to_string(rows));
+        return;
+      case ReadStatus::Read:
+        break;
+    }
+    con.put("");
+    first.label = label;
+    second.label = label;
+    // Points without a size (or solids content) would take over table rows.
+    qv::drop_points_without_x(first);
+    lines.push_back(first);
+    line_files.push_back(name);
+    if (type == kPairedType) {
+      qv::drop_points_without_x(second);
+      lines.push_back(second);
+      line_files.push_back(name);
+    }
+  }
+
+  qv::PlotTable table;
+  if (qv::merge_lines(lines, qv::PlotProgram::Curveprep, type == kPairedType, table) != qv::MergeStatus::Merged) {
+    for (const std::string& r : qv::too_many_rows_records()) con.put(r);
+    return;
+  }
+  const qv::PlotNames names = qv::next_plot_names(con, dir);
+  if (names.description.empty()) {
+    for (const std::string& r : qv::name_without_dat_records(names.data)) con.put(r);
+    return;
+  }
+
+  std::vector<std::string> labels, legend;
+  for (size_t j = 0; j < lines.size(); ++j) {
+    labels.push_back(lines[j].label);
+    legend.push_back(type == kPairedType ? qv::paired_heading(lines[j].label, static_cast<int>(j) + 1)
+                                         : lines[j].label);
+  }
+  qv::write_new_file(dir / names.description, qv::curveprep_description_lines(names.data, line_files, labels));
+  qv::write_new_file(dir / names.data, qv::plot_data_lines(plot_layout(type), titles, legend, table,
+                                                          static_cast<int>(lines.size())));
+  qv::show_stored(con, names.data);
+}
+
+}  // namespace
+
+void run(qv::Console& con, const fs::path& dir) {
+  bool graph_written = false;
+  std::vector<std::string> files;
+  for (;;) {
+    const int type = ask_plot_type(con);
+    bool reuse = false;
+    if (graph_written) {
+      reuse = qv::ask_yes_no(con,
+                             "//\" Do you want this graph to have the same number of lines\""
+                             "/\" from the same data files as the last plot?  \"\\");
+    }
+    if (reuse) {
+      if (type == kPairedType && static_cast<int>(files.size()) > kMaxPairedFiles) {
+        // The first three files make the six lines the table holds; they are
+        // what the next graph reuses.
+        show_paired_limit(con);
+        files.resize(kMaxPairedFiles);
+      }
+    } else {
+      files = ask_file_names(con, dir, ask_file_count(con, type));
+    }
+    const std::array<std::string, 2> titles = ask_titles(con);
+    make_graph(con, dir, type, files, titles);
+    if (!qv::ask_yes_no(con, "//\" Do you want another plot?  \"\\")) return;
+    graph_written = true;
+  }
+}
+
+}  // namespace curveprep
