@@ -135,7 +135,7 @@ int ask_increment(qv::Console& con) {
       "//8X,\"After each distribution is designated, you will be asked for\"/"
       "8X,\"the range of percentages it may take in the blends.  The range\"/"
       "8X,\"can be anywhere between 0 % and 100 %, in multiples of the\"/"
-      "8X,\"increment of\",I2,\"% which you just specified.  For example,\"/"
+      "8X,\"increment of \",I2,\"% which you just specified.  For example,\"/"
       "8X,\"to limit a material to 10 % to 35 %, enter 10,35; to fix it\"/"
       "8X,\"at exactly 35 %, enter 35,35.  With an increment other than\"/"
       "8X,\"1 % you MUST specify values which are multiples of that per\"/"
@@ -220,8 +220,8 @@ void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k) {
   grid.shape_factor[k] = qv::ask_shape_factor(con);
 }
 
-Setup setup_dialogue(qv::Console& con) {
-  Setup setup;
+BlendSetup setup_dialogue(qv::Console& con) {
+  BlendSetup setup;
   setup.mode = ask_mode(con);
   if (setup.mode == Mode::TargetZrx) setup.zrx_target = ask_zrx_target(con);
   if (setup.mode == Mode::TargetSsa) setup.ssa_target = ask_ssa_target(con);
@@ -261,7 +261,7 @@ Setup setup_dialogue(qv::Console& con) {
   return setup;
 }
 
-SearchInput search_input(const Setup& setup) {
+SearchInput search_input(const BlendSetup& setup) {
   SearchInput input;
   input.mode = setup.mode == Mode::TargetZrx        ? SearchMode::TargetZrx
                : setup.mode == Mode::DensestPacking ? SearchMode::DensestPacking
@@ -324,7 +324,7 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
 void run(qv::Console& con) {
   qv::opening(con, "TRAVEN");
   if (!qv::ask_skip_remarks(con, qv::SkipRule::Lenient)) show_remarks(con);
-  const Setup setup = setup_dialogue(con);
+  const BlendSetup setup = setup_dialogue(con);
   if (setup.mode != Mode::MixOnly) {
     // The searches are not wired in yet: their lists come with the search
     // engine; the mixing loop follows in every mode.

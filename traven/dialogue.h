@@ -11,7 +11,7 @@ namespace traven {
 enum class Mode { TargetSsa, TargetZrx, DensestPacking, MixOnly };
 
 // Everything the front half of the dialogue gathers.
-struct Setup {
+struct BlendSetup {
   Mode mode = Mode::MixOnly;
   float ssa_target = 0;    // m**2/cc
   double zrx_target = 0;   // particles per cc of solids
@@ -41,10 +41,10 @@ void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k);
 
 // Mode, targets, increment, count, the distributions with their limits and
 // the blend span: everything up to the searches.
-Setup setup_dialogue(qv::Console& con);
+BlendSetup setup_dialogue(qv::Console& con);
 
 // What a search needs from the setup.
-SearchInput search_input(const Setup& setup);
+SearchInput search_input(const BlendSetup& setup);
 
 // Tabulates blends until the user wants no more; each may be stored in a
 // new QV data file.

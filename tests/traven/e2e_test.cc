@@ -1,0 +1,160 @@
+// The real program on files of answers, in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/disttable.h"
+#include "common/fields.h"
+#include "common/qvfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path);
+  for (const auto& line : lines) out << line << "\n";
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A Z-V distribution written as the data-entry program writes it: on the
+// grid from the size just above DL to the first size below Ds.
+std::vector<std::string> zentra_volm_file(std::string_view label, double dl, double ds, double n,
+                                          float sf) {
+  qv::Column size{}, cpft{};
+  int first = 0;
+  while (qv::grid_size(first + 1) > dl) ++first;
+  int count = 0;
+  for (int k = first; k < 100; ++k) {
+    const double g = qv::grid_size(k);
+    double c = (std::pow(g, n) - std::pow(ds, n)) * 100 / (std::pow(dl, n) - std::pow(ds, n));
+    c = std::clamp(c, 0.0, 100.0);
+    ++count;
+    size[count] = static_cast<float>(g);
+    cpft[count] = static_cast<float>(c);
+    if (g < ds) break;
+  }
+  const qv::DistTable table = qv::compute_table(size, cpft, count, sf);
+  return qv::qv_file_lines(label, sf, table);
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string screen;
+};
+
+class TravenRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / (std::string("traven_e2e_") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write_file(dir_ / "QVNAME.DAT", {"QV0010.DAT"});
+  }
+  ProgramRun run_traven(const std::string& answers) {
+    write_file(dir_ / "answers.txt", {answers});
+    const std::string command = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/traven' < answers.txt > screen.txt 2>&1";
+    ProgramRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.screen = read_all(dir_ / "screen.txt");
+    return r;
+  }
+  // The blend file's lines, checked for the layout every QV data file has.
+  std::vector<std::string> blend_file(const std::string& name) {
+    const auto lines = qv::read_text_lines(dir_ / name);
+    EXPECT_TRUE(lines.has_value()) << name;
+    if (!lines) return {};
+    EXPECT_GE(lines->size(), 4u);
+    if (lines->size() < 4) return *lines;
+    int count = 0;
+    EXPECT_FALSE(qv::read_record((*lines)[1], "I5", count).has_value());
+    EXPECT_EQ(static_cast<int>(lines->size()), count + 2);
+    // Short row with porosity, then full rows, sizes rising, last CPFT 100.
+    EXPECT_EQ((*lines)[2].size(), 56u);
+    double previous = 0;
+    for (size_t i = 2; i < lines->size(); ++i) {
+      if (i > 2) {
+        EXPECT_EQ((*lines)[i].size(), 76u) << (*lines)[i];
+      }
+      double size = 0;
+      EXPECT_FALSE(qv::read_record((*lines)[i], "F10.3", size).has_value());
+      EXPECT_GT(size, previous) << (*lines)[i];
+      previous = size;
+    }
+    EXPECT_EQ(lines->back().substr(10, 9), "   100.00");
+    EXPECT_EQ(lines->back().substr(47, 9), "    40.00");
+    return *lines;
+  }
+  fs::path dir_;
+};
+
+TEST_F(TravenRun, MixesTwoDataFilesAndStoresTheBlend) {
+  const auto a = zentra_volm_file("ZV 100/1/.37", 100, 1, 0.37, 1.0f);
+  const auto b = zentra_volm_file("ZV 20/.5/.6", 20, 0.5, 0.6, 2.0f);
+  write_file(dir_ / "QV0001.DAT", a);
+  write_file(dir_ / "QV0002.DAT", b);
+  const ProgramRun r = run_traven("Y\nM\n2\nE\nQV0001.DAT\nE\nQV0002.DAT\nY\nY\nBLEND 50/50\n50\nN\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find("*******  This blend has been stored in file: QV0010.DAT"), std::string::npos);
+
+  const std::vector<std::string> lines = blend_file("QV0010.DAT");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(0, 27), "BLEND 50/50           SSA= ");
+  EXPECT_EQ(lines[0].substr(54, 11), "AveSF= 1.50");
+  // Each component keeps its own shape factor: the blend's SSA is the mean
+  // of the two files' SSAs.
+  float ssa_a = 0, ssa_b = 0, ssa = 0;
+  qv::read_record(a[0], "27X,F8.5", ssa_a);
+  qv::read_record(b[0], "27X,F8.5", ssa_b);
+  qv::read_record(lines[0], "27X,F8.5", ssa);
+  EXPECT_NEAR(ssa, 0.5 * (ssa_a + ssa_b), 0.002 * ssa);
+  EXPECT_EQ(lines.back().substr(0, 10), "   104.555");
+  EXPECT_EQ(qv::trim_name(qv::read_text_lines(dir_ / "QVNAME.DAT")->front()), "QV0011.DAT");
+}
+
+TEST_F(TravenRun, HandMadeFileCompletedByA100PercentMix) {
+  write_file(dir_ / "HAND.DAT", {"HAND MADE", "    5", "   2.0   0.0", "   5.0  12.0", "  20.0  45.0",
+                                 "  60.0  80.0", " 150.0 100.0"});
+  const ProgramRun r = run_traven("N\n\n\n\n\nM\n2\nE\nHAND.DAT\n1\nE\nHAND.DAT\n1\nY\nY\nCOMPLETED\n100\nN\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find("Particle sizes can be 3360 um and finer."), std::string::npos);
+
+  const std::vector<std::string> lines = blend_file("QV0010.DAT");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(0, 12), "COMPLETED   ");
+  EXPECT_EQ(lines[0].substr(54, 11), "AveSF= 1.00");
+  float ssa = 0;
+  double zrx = 0;
+  ASSERT_FALSE(qv::read_record(lines[0], "27X,F8.5,7X,E12.5", ssa, zrx).has_value());
+  EXPECT_GT(ssa, 0.1f);
+  EXPECT_GT(zrx, 1e6);
+  EXPECT_EQ(lines[2].substr(10, 9), "     0.00");
+  // The top lies between grid sizes: it starts at the grid size above 150 um.
+  EXPECT_EQ(lines.back().substr(0, 10), "   175.984");
+}
+
+TEST_F(TravenRun, UnreadableDataFileEndsTheRunNamingIt) {
+  write_file(dir_ / "BAD.DAT", {"BAD FILE", "    3", "   2.0   0.0", "   x.0  12.0", " 150.0 100.0"});
+  const ProgramRun r = run_traven("Y\nM\n2\nE\nBAD.DAT\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "QV0010.DAT"));
+}
+
+}  // namespace
