@@ -176,6 +176,9 @@ TEST(Smoothing, CentreWeightsAreTheSmoothingWeightsOfTheClassicTables) {
   const std::vector<double> five = centre_weights(2, 5);
   const double five_expected[] = {-3, 12, 17, 12, -3};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(five[i], five_expected[i] / 35, 1e-15);
+  // A cubic gives the quadratic's centre weights.
+  const std::vector<double> five_cubic = centre_weights(3, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(five_cubic[i], five_expected[i] / 35, 1e-15);
   const std::vector<double> seven = centre_weights(3, 7);
   const double seven_expected[] = {-2, 3, 6, 7, 6, 3, -2};
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(seven[i], seven_expected[i] / 21, 1e-15);
