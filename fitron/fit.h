@@ -1,0 +1,141 @@
+// The least-squares fit of DL, Ds and n of the Z-V distribution
+//   CPFT(D) = 100 * (D^n - Ds^n) / (DL^n - Ds^n)
+// to the rows of a QV data file: a start search from two reference rows, then
+// an eleven-stage pattern search on a 3 x 3 x 3 grid. Numbers only.
+//
+// Every value is single precision; each formula is evaluated in double and
+// rounded where its result is stored, so the strict tie rule of the search
+// sees the same last bits on every machine.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/disttable.h"
+
+namespace fitron {
+
+// The rows of a data file in file order (row 1 the finest size), 1-based.
+struct Rows {
+  int count = 0;
+  qv::Column size_um{};
+  qv::Column cpft{};
+};
+
+// First and last row (1-based, in file order) over which the sum is taken.
+struct FitRange {
+  int first = 1;
+  int last = 1;
+  bool operator==(const FitRange&) const = default;
+};
+
+// A Z-V distribution: largest size, smallest size (um) and modulus.
+struct ZvPoint {
+  float dl_um = 0;
+  float ds_um = 0;
+  float n = 0;
+  bool operator==(const ZvPoint&) const = default;
+};
+
+// The rows the start search works from (1-based):
+//  i1  the first row with CPFT >= 1 (the last row if none);
+//  j25 the last row with 0 < CPFT < 25, else the first row above 0;
+//  i2  the last row with 0 < CPFT < limit, else the first row above 0;
+// limit is 90 when the finest row holds more than 25 % or the largest size is
+// at most 40 um, 75 otherwise. j25 and i2 are 0 when no row is above 0.
+struct ReferenceRows {
+  int i1 = 0;
+  int j25 = 0;
+  int i2 = 0;
+  float limit = 0;
+};
+ReferenceRows reference_rows(const Rows& rows);
+
+// The typed size limits (um) as a fit range: from the last row below the
+// lower limit (1 if none) to the last row below the upper limit (2 if none),
+// so the row just below the lower limit takes part. Limits in the wrong order
+// are swapped. The range stays within the rows.
+FitRange range_from_limits(const Rows& rows, float lower_um, float upper_um);
+
+// The model CPFT (%) at size d_um, single precision. NaN when DL^n - Ds^n
+// vanishes (n = 0).
+float zv_cpft(float d_um, const ZvPoint& p);
+
+// The sum over the range of (log10 model - log10 measured)^2; a row whose
+// model value is not a number above 0 adds 100; a row whose measured CPFT is
+// 0 or less has no logarithm and is left out. An empty range gives 0.
+float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p);
+
+// The start value of DL from the estimate E of the straight line: the largest
+// multiple of 10 not above E, plus 20 (63.7 gives 80).
+float start_dl(double estimate_um);
+
+// The start line's estimate of DL: the line in log10 CPFT against log10 size
+// through rows j25 and i2, extended to CPFT 100. nullopt when the line can't
+// be formed (the two rows at the same CPFT, or no finite positive estimate).
+std::optional<double> line_estimate(const Rows& rows, int j25, int i2);
+
+// Estimates above this are refused: the DL descent in 20 um steps from there
+// would not end in reasonable time (and below single-precision steps).
+constexpr double kMaxStartEstimateUm = 1.0e6;
+
+// Steps (hDL um, hDs um, hn) of a pattern-search stage (1..11).
+struct Steps {
+  float dl_um = 0;
+  float ds_um = 0;
+  float n = 0;
+};
+Steps stage_steps(int regime, int stage);
+
+// One evaluation of the sum of squares: stage 0 is the start search.
+struct Evaluation {
+  int stage = 0;
+  ZvPoint point;
+  float sum = 0;
+};
+
+// Counts the evaluations of a sum over the whole run of the program and
+// reports progress after the 1st, 11th, 21st, ... of them.
+struct Progress {
+  long long evaluations = 0;
+  std::function<void()> notify;                  // the screen's progress record
+  std::function<void(const Evaluation&)> trace;  // every evaluation (tests, benchmarks)
+  void count(const Evaluation& e);
+};
+
+// The result of the start search (before DL is cut to whole um).
+struct StartValues {
+  ZvPoint point;
+  ReferenceRows reference;
+};
+
+struct FitResult {
+  ZvPoint point;           // DL, Ds, n at the end of stage 11
+  float sum_of_squares = 0;  // the sum at that point
+  int regime = 1;          // 2 when the start search ended above 100 um
+  FitRange range;          // the range of the pattern search
+  StartValues start;
+};
+
+// What the fit returns: a result, or the reason these rows can't be fitted
+// (a sentence for the user; nothing about the file is changed).
+struct FitOutcome {
+  std::optional<FitResult> result;
+  std::string refusal;
+};
+
+// The start search: Ds from row i1, DL from the start line (or from the last
+// row's CPFT), n fitted at row j25, the DL descent, Ds fitted at row i1.
+// Returns the refusal on failure.
+std::optional<std::string> start_search(const Rows& rows, Progress& progress, StartValues& out);
+
+// The eleven stages of the pattern search from a start point.
+FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+                          Progress& progress);
+
+// The whole fit: start search over its own rows, then the pattern search over
+// the typed range if one is given, else over rows i1..i2.
+FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& progress);
+
+}  // namespace fitron

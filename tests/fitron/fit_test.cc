@@ -1,0 +1,245 @@
+// The least-squares fit of DL, Ds and n: reference rows, start values, the
+// pattern search and the inputs it refuses.
+#include "fitron/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "zv_files.h"
+
+namespace {
+
+using fitron::FitRange;
+using fitron::Progress;
+using fitron::Rows;
+using fitron::ZvPoint;
+using fitron_test::rows_of;
+using fitron_test::zv_rows;
+
+struct ReferenceCase {
+  const char* what;
+  Rows rows;
+  int i1, j25, i2;
+  float limit;
+};
+
+TEST(ReferenceRows, FollowTheCpftLimits) {
+  const ReferenceCase cases[] = {
+      {"every row at 25 % or more: j25 at the finest row", rows_of({{10, 30}, {50, 60}, {100, 100}}), 1, 1, 2, 90},
+      {"every row below 25 %: j25 at the last row", rows_of({{10, 5}, {50, 10}, {100, 20}}), 1, 3, 3, 75},
+      {"a 0.00 short row below 30 %: j25 on the first row above 0",
+       rows_of({{5, 0}, {10, 30}, {50, 60}, {100, 100}}), 2, 2, 3, 75},
+      {"a typical file", rows_of({{0.9f, 0}, {1.2f, 0.5f}, {2, 3}, {10, 20}, {50, 70}, {80, 80}, {100, 100}}), 3, 4, 5,
+       75},
+      {"finest row above 25 %: limit 90", rows_of({{10, 30}, {50, 85}, {100, 100}}), 1, 1, 2, 90},
+      {"largest size at most 40 um: limit 90", rows_of({{5, 10}, {20, 85}, {40, 100}}), 1, 1, 2, 90},
+      {"no row at 1 % or more: i1 is the last row", rows_of({{5, 0}, {20, 0.5f}}), 2, 2, 2, 90},
+  };
+  for (const auto& c : cases) {
+    const auto r = fitron::reference_rows(c.rows);
+    EXPECT_EQ(r.i1, c.i1) << c.what;
+    EXPECT_EQ(r.j25, c.j25) << c.what;
+    EXPECT_EQ(r.i2, c.i2) << c.what;
+    EXPECT_EQ(r.limit, c.limit) << c.what;
+  }
+}
+
+TEST(RangeFromLimits, TakesTheRowJustBelowTheLowerLimit) {
+  const Rows rows = rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 60}, {16, 100}});
+  struct Case {
+    float lower, upper;
+    FitRange expected;
+    const char* what;
+  } cases[] = {
+      {3, 10, {2, 4}, "from the row below 3 um to the last row below 10 um"},
+      {10, 3, {2, 4}, "limits in the wrong order give the same range"},
+      {0.1f, 0.5f, {1, 2}, "both limits below the finest size: rows 1..2"},
+      {0.5f, 3, {1, 2}, "lower limit below the finest size"},
+      {5, 100, {3, 5}, "upper limit above every size"},
+      {2, 8, {1, 3}, "a limit on a size excludes that row"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitron::range_from_limits(rows, c.lower, c.upper), c.expected) << c.what;
+  EXPECT_EQ(fitron::range_from_limits(rows_of({{10, 100}}), 1, 2), (FitRange{1, 1})) << "one row only";
+}
+
+TEST(StartValues, DlIsAMultipleOfTenPlusTwenty) {
+  struct Case {
+    double estimate;
+    float dl;
+  } cases[] = {{63.7, 80}, {60.0, 80}, {69.99, 80}, {70.0, 90}, {5.2, 20}, {1234.5, 1250}};
+  for (const auto& c : cases) EXPECT_EQ(fitron::start_dl(c.estimate), c.dl) << c.estimate;
+}
+
+// Rows on the line CPFT = 100 * D / 63.7 um between rows j25 and i2.
+Rows line_to_63_7() {
+  return rows_of({{5, 0}, {10, static_cast<float>(1000 / 63.7)}, {40, static_cast<float>(4000 / 63.7)}, {100, 100}});
+}
+
+TEST(StartValues, TheSearchStartsFromTheLineThroughJ25AndI2) {
+  const Rows rows = line_to_63_7();
+  const auto estimate = fitron::line_estimate(rows, 2, 3);
+  ASSERT_TRUE(estimate.has_value());
+  EXPECT_NEAR(*estimate, 63.7, 1e-3);
+
+  // The first sum of the run is taken at the start DL.
+  std::vector<fitron::Evaluation> seen;
+  Progress progress;
+  progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
+  fitron::StartValues start;
+  ASSERT_FALSE(fitron::start_search(rows, progress, start).has_value());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().stage, 0);
+  EXPECT_EQ(seen.front().point.dl_um, 80.0f);
+  EXPECT_FLOAT_EQ(seen.front().point.ds_um, 9.9f);  // X(i1) - 0.1
+}
+
+TEST(StartValues, OneReferenceRowFallsBackToTheLastCpft) {
+  // j25 and i2 are the same row: no line, DL starts at 10*trunc(100/10)+20.
+  const Rows rows = rows_of({{1, 0}, {2, 10}, {5, 100}});
+  EXPECT_FALSE(fitron::line_estimate(rows, 2, 2).has_value());
+  std::vector<fitron::Evaluation> seen;
+  Progress progress;
+  progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
+  fitron::StartValues start;
+  ASSERT_FALSE(fitron::start_search(rows, progress, start).has_value());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().point.dl_um, 120.0f);
+}
+
+struct ZvCase {
+  double dl, ds, n;
+};
+
+// Distributions of the Z-V model, written as a data file holds them (sizes
+// F10.3, CPFT F9.2), fit back close to their own parameters.
+TEST(Fit, ZvDistributionsFitBackToTheirParameters) {
+  const ZvCase cases[] = {
+      {100, 1, 0.37}, {50, 0.5, 0.5}, {20, 0.2, 0.8}, {10, 0.1, 1.2},
+      {200, 2, 0.25}, {500, 5, 1.0},  {1000, 10, 0.3}, {3000, 20, 0.6},
+  };
+  for (const auto& c : cases) {
+    const Rows rows = zv_rows(c.dl, c.ds, c.n);
+    Progress progress;
+    const auto outcome = fitron::fit(rows, std::nullopt, progress);
+    ASSERT_TRUE(outcome.result.has_value()) << c.dl << " " << outcome.refusal;
+    const auto& r = *outcome.result;
+    SCOPED_TRACE(testing::Message() << "Z-V " << c.dl << "/" << c.ds << "/" << c.n << " fitted " << r.point.dl_um
+                                    << "/" << r.point.ds_um << "/" << r.point.n);
+    EXPECT_NEAR(r.point.dl_um, c.dl, 0.08 * c.dl);
+    EXPECT_NEAR(r.point.ds_um, c.ds, 0.02 + 0.01 * c.ds);
+    EXPECT_NEAR(r.point.n, c.n, 0.04);
+    EXPECT_LT(r.sum_of_squares, 2e-3);
+    EXPECT_EQ(r.regime, r.start.point.dl_um > 100 ? 2 : 1);
+    EXPECT_EQ(r.point.dl_um, std::trunc(r.point.dl_um)) << "DL moves in whole um";
+    // The sum returned is the one at the returned point.
+    EXPECT_EQ(r.sum_of_squares, fitron::sum_of_squares(rows, r.range, r.point));
+  }
+}
+
+// Collects the evaluated points by stage.
+struct Trace {
+  std::vector<fitron::Evaluation> all;
+  Progress progress;
+  Trace() {
+    progress.trace = [this](const fitron::Evaluation& e) { all.push_back(e); };
+  }
+  std::set<float> dl_in_stage(int stage) const {
+    std::set<float> s;
+    for (const auto& e : all)
+      if (e.stage == stage) s.insert(e.point.dl_um);
+    return s;
+  }
+};
+
+TEST(Fit, AboveOneHundredMicronsDlHoldsStillInFiveStages) {
+  const Rows rows = zv_rows(1000, 10, 0.3);
+  Trace trace;
+  const auto outcome = fitron::fit(rows, std::nullopt, trace.progress);
+  ASSERT_TRUE(outcome.result.has_value());
+  EXPECT_EQ(outcome.result->regime, 2);
+  for (int stage : {1, 2, 5, 8, 9}) EXPECT_EQ(trace.dl_in_stage(stage).size(), 1u) << "stage " << stage;
+  for (int stage : {3, 4, 6, 7, 10, 11}) {
+    const auto dl = trace.dl_in_stage(stage);
+    ASSERT_GE(dl.size(), 2u) << "stage " << stage;
+    for (auto it = std::next(dl.begin()); it != dl.end(); ++it)
+      EXPECT_FLOAT_EQ(*it - *std::prev(it), 1.0f) << "stage " << stage;
+  }
+}
+
+TEST(PatternSearch, NeverEvaluatesAPointWithDsAtOrAboveDl) {
+  // DL 2 um with a step of 1 um and Ds 1 um with 0.1 um: the grid holds
+  // points with Ds >= DL (DL 1 um with Ds 1 and 1.1 um).
+  const Rows rows = zv_rows(10, 0.1, 1.2);
+  Trace trace;
+  const auto outcome = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{2, 1, 0.5f}, 1, trace.progress);
+  ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
+  ASSERT_FALSE(trace.all.empty());
+  for (const auto& e : trace.all) EXPECT_LT(e.point.ds_um, e.point.dl_um) << e.stage;
+  EXPECT_LT(outcome.result->point.ds_um, outcome.result->point.dl_um);
+}
+
+TEST(PatternSearch, RefusesWhenNoPointHasDsBelowDl) {
+  const Rows rows = zv_rows(10, 0.1, 1.2);
+  Progress progress;
+  const auto outcome = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{0.5f, 3, 0.5f}, 1, progress);
+  EXPECT_FALSE(outcome.result.has_value());
+  EXPECT_EQ(progress.evaluations, 0);
+}
+
+TEST(SumOfSquares, PenalisesAModelAtOrBelowZeroAndSkipsUnmeasuredRows) {
+  const Rows rows = rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 100}});
+  const ZvPoint p{8, 1, 1};
+  const double at2 = std::log10(100.0 * (2 - 1) / 7) - 1;
+  const double at4 = std::log10(100.0 * (4 - 1) / 7) - std::log10(30.0);
+  // Row 1 (CPFT 0) has no logarithm and takes no part.
+  EXPECT_FLOAT_EQ(fitron::sum_of_squares(rows, {1, 3}, p), static_cast<float>(at2 * at2 + at4 * at4));
+  // Ds at 3 um: the model at 2 um is below 0 and adds 100.
+  const ZvPoint above{8, 3, 1};
+  const double at4b = std::log10(100.0 * (4 - 3) / 5) - std::log10(30.0);
+  EXPECT_FLOAT_EQ(fitron::sum_of_squares(rows, {2, 3}, above), static_cast<float>(100 + at4b * at4b));
+  EXPECT_EQ(fitron::sum_of_squares(rows, {3, 2}, p), 0.0f) << "an empty range";
+  // n = 0 leaves the model without a value: the penalty, never NaN.
+  EXPECT_EQ(fitron::sum_of_squares(rows, {2, 3}, ZvPoint{8, 1, 0}), 200.0f);
+}
+
+TEST(Progress, ReportsAfterTheFirstAndEveryTenthEvaluation) {
+  std::vector<long long> at;
+  Progress progress;
+  progress.notify = [&] { at.push_back(progress.evaluations); };
+  for (int i = 0; i < 31; ++i) progress.count({});
+  EXPECT_EQ(at, (std::vector<long long>{1, 11, 21, 31}));
+}
+
+struct RefusalCase {
+  const char* what;
+  Rows rows;
+  std::optional<FitRange> range;
+  const char* reason;  // part of the refusal the user reads
+};
+
+TEST(Fit, RefusesWhatCantBeFitted) {
+  const RefusalCase cases[] = {
+      {"no CPFT above 0", rows_of({{1, 0}, {2, 0}, {4, 0}}), std::nullopt, "no row has a CPFT above 0"},
+      {"a typed range holding only a 0 % row", rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 100}}), FitRange{1, 1},
+       "the size range holds no row with a CPFT above 0"},
+      {"start DL not above Ds: one reference row on coarse sizes", rows_of({{400, 0}, {500, 10}, {1000, 100}}),
+       std::nullopt, "is not above Ds"},
+      {"a start line so flat DL would lie beyond any particle size",
+       rows_of({{1, 0}, {2, 20}, {2000, 30}, {4000, 100}}), std::nullopt, "beyond any particle size"},
+      {"the start DL below the size of row j25: n has no end",
+       rows_of({{1, 0}, {2, 20}, {2000, 24}, {4000, 100}}), std::nullopt, "n can't be fitted"},
+      {"rows no Z-V distribution with n above 0 follows", zv_rows(100, 1, -0.4), std::nullopt,
+       "drives n to 0 or below"},
+  };
+  for (const auto& c : cases) {
+    Progress progress;
+    const auto outcome = fitron::fit(c.rows, c.range, progress);
+    EXPECT_FALSE(outcome.result.has_value()) << c.what;
+    EXPECT_NE(outcome.refusal.find(c.reason), std::string::npos) << c.what << ": " << outcome.refusal;
+  }
+}
+
+}  // namespace
