@@ -1,0 +1,168 @@
+// The real kolver binary on a file of answers in a scratch directory: a
+// hand-made file off the grid, a QV-named copy of a DATUMO file, a CR LF file
+// with tabs and a Ctrl-Z end mark, and a bad file followed by a good one.
+// Every result is read back as TRAVEN loads a distribution (the file's rows,
+// then PORCALC onto the grid) and gives the same grid CPFTs.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/disttable.h"
+#include "common/fields.h"
+#include "common/qvfile.h"
+#include "scratch.h"
+
+namespace {
+
+using kolver_test::ScratchDir;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct BinaryRun {
+  int status = -1;
+  std::string transcript;
+};
+
+BinaryRun run_binary(const ScratchDir& dir, const std::vector<std::string>& answers) {
+  dir.write_lines("answers.txt", answers);
+  const std::string command = "cd '" + dir.path().string() + "' && '" QV_BIN_DIR "/kolver' < answers.txt > transcript.txt 2>&1";
+  BinaryRun r;
+  r.status = std::system(command.c_str());
+  r.transcript = dir.read("transcript.txt");
+  return r;
+}
+
+// The table rows of a written file, index 1 the last row (largest size).
+qv::QvPoints points(const ScratchDir& dir, const std::string& name) {
+  const auto lines = qv::read_text_lines(dir.path() / name);
+  EXPECT_TRUE(lines);
+  return qv::read_qv_points(dir.path() / name, *lines);
+}
+
+// TRAVEN's loader puts the file's points on the grid again; the grid CPFTs
+// must be those the file holds. Below about 4.5 um a size written F10.3 is
+// more than 0.01 % from its grid size, so the loader interpolates there
+// instead of taking the row: those rows are left out of the comparison.
+void expect_reloads_to_same_grid(const qv::QvPoints& q) {
+  constexpr float kExactFrom_um = 4.5f;
+  qv::Column size = q.size, cpft = q.cpft;
+  int n = q.count;
+  float poros = 0;
+  qv::PORCALC(2, n, size, cpft, poros, 0.37f, 2);
+  // Each file row appears on the reloaded grid with its CPFT.
+  int matched = 0, compared = 0;
+  for (int i = 1; i <= q.count; ++i) {
+    if (q.size[i] < kExactFrom_um) continue;
+    ++compared;
+    for (int m = 1; m <= n; ++m) {
+      if (std::fabs(size[m] - q.size[i]) <= 0.0005 + 0.0001 * q.size[i]) {
+        EXPECT_NEAR(cpft[m], q.cpft[i], 0.0051) << "row at " << q.size[i] << " um";
+        ++matched;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(matched, compared);
+  EXPECT_GT(compared, 1);
+}
+
+TEST(KolverEndToEnd, HandMadeFileOffTheGrid) {
+  ScratchDir dir("e2e_handmade");
+  // Typed points 1000/100, 100/50, 10/10 in the minimal form.
+  dir.write_lines("powder.txt", {"Powder 7", "    3", "   10.0   10.0", "  100.0   50.0", " 1000.0  100.0"});
+  const BinaryRun r = run_binary(dir, {"y", "powder.txt", "1.0", "Powder 7 grd", "n"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const auto lines = dir.read_lines("QV0001.DAT");
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_THAT(lines[0], StartsWith("Powder 7 grd          SSA= "));
+  EXPECT_EQ(lines[1], "   29");
+  // Short row with its porosity in columns 48-56.
+  EXPECT_THAT(lines[2], StartsWith("     9.206     9.44                            "));
+  EXPECT_EQ(lines[2].size(), 56u);
+  EXPECT_THAT(lines[3], StartsWith("    10.951    10.66"));
+  EXPECT_THAT(lines[15], StartsWith("    87.896    45.69"));
+  EXPECT_THAT(lines[16], StartsWith("   104.555    50.68"));
+  EXPECT_THAT(lines[29], StartsWith("   998.223    99.95"));
+  EXPECT_THAT(lines[30], StartsWith("  1187.417   100.00"));
+  EXPECT_EQ(lines[30].substr(47, 9), "    40.00");
+  EXPECT_THAT(r.transcript, HasSubstr("*******  This dist has been stored in file: QV0001.DAT"));
+  expect_reloads_to_same_grid(points(dir, "QV0001.DAT"));
+}
+
+// Z-V DL = 100, Ds = 1, n = 0.37, SF = 1 as DATUMO writes it (28 rows), copied
+// under a name with the prefix: sizes and label kept, no label question.
+TEST(KolverEndToEnd, QvNamedCopyOfADatumoFile) {
+  ScratchDir dir("e2e_datumo");
+  qv::Column size{}, cpft{};
+  const double dl = std::pow(100.0, 0.37f);
+  for (int j = 1; j <= 28; ++j) {
+    size[j] = qv::grid_size(21 + j);
+    const double cm = (std::pow(static_cast<double>(size[j]), 0.37f) - 1.0) * 100 / (dl - 1.0);
+    cpft[j] = static_cast<float>(std::fmin(100.0, std::fmax(0.0, cm)));
+  }
+  const auto datumo_lines = qv::qv_file_lines("ZV 100/1/.37", 1.0, qv::compute_table(size, cpft, 28, 1.0f));
+  dir.write_lines("copy_of_qv0001.dat", datumo_lines);
+  const BinaryRun r = run_binary(dir, {"y", "copy_of_qv0001.dat", "1", "n"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_THAT(r.transcript, testing::Not(HasSubstr("Enter a 12-character short label")));
+  const auto lines = dir.read_lines("QV0001.DAT");
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_THAT(lines[0], StartsWith("ZV 100/1/.37"));
+  EXPECT_EQ(lines[1], "   28");
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 19), datumo_lines[i].substr(0, 19)) << "row " << i - 1;
+  }
+  const auto q = points(dir, "QV0001.DAT");
+  EXPECT_NEAR(q.header.ssa, 0.7417, 0.0005);
+  EXPECT_NEAR(q.header.zrx / 6.033e10, 1.0, 0.002);
+  EXPECT_EQ(lines[29].substr(47, 9), "    40.00");  // 104.555 um
+  EXPECT_EQ(lines[28].substr(47, 9), "    37.51");  // 87.896 um
+  expect_reloads_to_same_grid(q);
+}
+
+TEST(KolverEndToEnd, CrLfFileWithTabsAndCtrlZ) {
+  ScratchDir dir("e2e_crlf");
+  // Typed points 3364/100, 1000/40, 200/0, from an application of the DOS era.
+  dir.write("dos.prn", "Kiln dust\r\n3\r\n200\t0\r\n1000\t40\r\n3364\t100\r\n\r\n\x1a");
+  const BinaryRun r = run_binary(dir, {"y", "dos.prn", "1.41", "Kiln dust", "n"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const auto lines = dir.read_lines("QV0001.DAT");
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[1], "   18");
+  EXPECT_THAT(lines[0], testing::EndsWith("SF=  1.41"));
+  EXPECT_THAT(lines[2], StartsWith("   175.984     0.00"));
+  EXPECT_THAT(lines[3], StartsWith("   209.338    12.28"));
+  EXPECT_THAT(lines[12], StartsWith("   998.223    39.95"));
+  EXPECT_THAT(lines[19], StartsWith("  3364.000   100.00"));
+  for (const auto& l : lines) EXPECT_EQ(l.find('\r'), std::string::npos);
+  expect_reloads_to_same_grid(points(dir, "QV0001.DAT"));
+}
+
+TEST(KolverEndToEnd, BadFileThenGoodFileInOneSession) {
+  ScratchDir dir("e2e_bad");
+  dir.write_lines("short.txt", {"Sample A", "    4", "10 40", "100 100"});
+  dir.write_lines("good.txt", {"Sample B", "    2", "87.896 20", "104.555 100"});
+  const BinaryRun r = run_binary(dir, {"y", "short.txt", "good.txt", "1", "Sample B", "n"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_THAT(r.transcript, HasSubstr("short.txt, line 5: the file ends after 2 of the 4 rows"));
+  EXPECT_FALSE(dir.exists("QV0002.DAT"));
+  const auto lines = dir.read_lines("QV0001.DAT");
+  ASSERT_EQ(lines.size(), 4u);
+  // On the grid, ending at 20 %: the table ends at the input's finest size.
+  EXPECT_THAT(lines[2], StartsWith("    87.896    20.00"));
+  EXPECT_THAT(lines[3], StartsWith("   104.555   100.00"));
+  expect_reloads_to_same_grid(points(dir, "QV0001.DAT"));
+}
+
+TEST(KolverEndToEnd, AnswersRunningOutEndTheProgramWithAMessage) {
+  ScratchDir dir("e2e_eof");
+  const BinaryRun r = run_binary(dir, {"y", "nothere.txt"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_THAT(r.transcript, HasSubstr("nothere.txt can't be opened"));
+}
+
+}  // namespace
