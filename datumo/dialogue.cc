@@ -34,7 +34,7 @@ bool modulus_accepted(qv::Console& con, float n, int& nonpositive_n) {
 }
 
 void refuse_too_few_points(qv::Console& con) {
-  con.message(" This distribution leaves fewer than two sizes on the grid (4760 to 0.000164 um); it can't be tabulated.");
+  con.message(" These values leave fewer than two sizes on the grid (4760 to 0.000164 um).");
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
     if (!modulus_accepted(con, n, nonpositive_n)) continue;
     auto cm = zv_values(dl, ds, n);
     if (!cm) {
-      con.message(" n is too close to 0 (or too large) for the Z-V equation to give CPFT values.");
+      con.message(" This n is too close to 0 (or too large) for the Z-V equation.");
       continue;
     }
     const int first = first_index(dl);
@@ -285,7 +285,7 @@ int enter_points(qv::Console& con, qv::Column& size, qv::Column& cpft) {
       continue;
     }
     if (s == 0) {
-      con.message(" A size of 0 can't be tabulated: sizes must be positive (a negative size ends the entry).");
+      con.message(" A size of 0 can't be tabulated: sizes must be positive.");
       continue;
     }
     if (s < 0) {
@@ -338,14 +338,14 @@ Distribution experimental_entry(qv::Console& con) {
       qv::Column s = size;
       repair_order(n, s);
       if (auto problem = tabulation_problem(n, s, cpft)) {
-        con.message(*problem);
+        con.message(" " + *problem);
         continue;
       }
       return convert_to_grid(n, s, cpft);
     }
     if (k == n + 1) {
       if (n == qv::kMaxPoints) {
-        con.message("A maximum of 100 sizes are allowed: point #101 can't be added.");
+        con.message(" A maximum of 100 sizes are allowed: point #101 can't be added.");
         continue;
       }
       ++n;

@@ -212,7 +212,7 @@ TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
   {
     Script s("-1,-1\n0\n1\n100,100\n2\n10,50\n0\n");
     const Distribution d = experimental_entry(s.con);
-    EXPECT_EQ(s.count_containing("There are no points to store."), 1);
+    EXPECT_EQ(s.count_containing("There are no points to store:"), 1);
     EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   104.555");
   }
   // A size of 0 is refused at entry, and when it comes from a correction it
@@ -221,8 +221,8 @@ TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
     Script s("100\n0,50\n10,50\n-1,-1\n2\n0,50\n0\n2\n5,50\n0\n");
     experimental_entry(s.con);
     EXPECT_EQ(s.count_containing("A size of 0 can't be tabulated"), 1);
-    EXPECT_EQ(s.count_containing("Point #  2 (size"), 1);
-    EXPECT_EQ(s.count_containing("sizes must be positive."), 1);
+    EXPECT_EQ(s.count_containing("Point #2 (0.000 um"), 1);
+    EXPECT_EQ(s.count_containing("um, 50.00 %): sizes must be positive."), 1);
   }
 }
 
