@@ -153,7 +153,9 @@ TEST(ZentraVolmChecks, MessagesAndTheSecondNegativeModulus) {
   ASSERT_TRUE(placed.ok());
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
     ASSERT_TRUE(grid.cpft[1][i] >= 0 && grid.cpft[1][i] <= 100) << i;
-    if (i > placed.start) ASSERT_LE(grid.cpft[1][i], grid.cpft[1][i - 1]) << i;
+    if (i > placed.start) {
+      ASSERT_LE(grid.cpft[1][i], grid.cpft[1][i - 1]) << i;
+    }
   }
   EXPECT_EQ(grid.cpft[1][50], 0.0f);
 }
