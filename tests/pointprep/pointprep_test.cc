@@ -1,0 +1,173 @@
+// POINTPREP: ordering of typed points, the correction dialogue, the point
+// count, and the plot files of a scripted run of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+#include "pointprep/dialogue.h"
+#include "pointprep/points.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+qv::PlotLine line_of(std::vector<std::pair<float, float>> points) {
+  qv::PlotLine l;
+  for (auto [x, y] : points) l.add(x, y);
+  return l;
+}
+
+std::vector<std::pair<float, float>> points_of(const qv::PlotLine& l) {
+  std::vector<std::pair<float, float>> out;
+  for (int i = 1; i <= l.count; ++i) out.emplace_back(l.x[i], l.y[i]);
+  return out;
+}
+
+TEST(PointOrdering, AscendingXWithoutRepeats) {
+  using P = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* what;
+    P typed, expected;
+  };
+  const Case cases[] = {
+      {"typed in descending X", {{5, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 5}}, {{1, 5}, {2, 4}, {3, 3}, {4, 2}, {5, 1}}},
+      {"two points descending", {{2, 7}, {1, 8}}, {{1, 8}, {2, 7}}},
+      {"a repeated X keeps the first typed", {{3, 1}, {1, 2}, {3, 9}, {2, 4}, {1, 7}}, {{1, 2}, {2, 4}, {3, 1}}},
+      {"a repeat at the end", {{1, 1}, {2, 2}, {2, 3}}, {{1, 1}, {2, 2}}},
+      {"one point", {{4, 4}}, {{4, 4}}},
+      {"negative and zero X", {{0, 0}, {-2, -1}, {-3, 5}}, {{-3, 5}, {-2, -1}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    qv::PlotLine l = line_of(c.typed);
+    pointprep::order_points(l);
+    EXPECT_EQ(points_of(l), c.expected) << c.what;
+  }
+}
+
+struct Session {
+  std::vector<std::string> log;
+  qv::PlotLine line;
+};
+
+// The point count, the points and the correction dialogue of one line.
+Session points_dialogue(const std::string& answers) {
+  std::istringstream in(answers);
+  std::ostringstream out;
+  qv::Console con(in, out, [](int) {}, false);
+  Session s;
+  pointprep::ask_points(con, s.line);
+  s.log = con.log();
+  return s;
+}
+
+int count_of(const Session& s, const std::string& record) {
+  return static_cast<int>(std::count(s.log.begin(), s.log.end(), record));
+}
+
+const std::string kHelpPrompt = std::string(30, ' ') + " Corrections?  ";
+const std::string kShortPrompt = "       Corrections?   (Choices are See dist=-2, all OK=0, or pt#)  ";
+
+TEST(PointCorrections, SeeCorrectAddAndReenter) {
+  Session s = points_dialogue(
+      "2\n"
+      "1 1\n2 2\n"
+      "-2\n"           // see: both in F13.4
+      "2\n20000 5\n"   // correct point 2: a value of 10000 or more
+      "-2\n"           // see: point 2 in D13.6
+      "3\n3 3\n"       // n + 1 adds a point
+      "4\n0.5 4\n"     // and again
+      "x\n"            // a read error: the short prompt
+      "9\n"            // outside -2..n+1: the help screen
+      "0\n");
+  EXPECT_EQ(points_of(s.line),
+            (std::vector<std::pair<float, float>>{{0.5f, 4}, {1, 1}, {3, 3}, {20000, 5}}));
+  EXPECT_EQ(count_of(s, std::string(25, ' ') + " Pt #    X Value   Y Value"), 2);
+  EXPECT_EQ(count_of(s, std::string(25, ' ') + "  2       2.0000       2.0000"), 1);
+  EXPECT_EQ(count_of(s, std::string(25, ' ') + "  2 0.200000D+05 0.500000D+01"), 1);
+  EXPECT_EQ(count_of(s, " Enter X value and Y value for point #   4: "), 1);
+  EXPECT_EQ(count_of(s, kHelpPrompt), 2);
+  EXPECT_EQ(count_of(s, kShortPrompt), 6);
+
+  // -1 enters every point again, then the help screen.
+  s = points_dialogue("2\n1 1\n2 2\n-1\n7 7\n6 6\n0\n");
+  EXPECT_EQ(points_of(s.line), (std::vector<std::pair<float, float>>{{6, 6}, {7, 7}}));
+  EXPECT_EQ(count_of(s, kHelpPrompt), 2);
+}
+
+TEST(PointCorrections, PointCountAskedAgainAndLimited) {
+  Session s = points_dialogue("many\n-3\n101\n0\n1\n5 5\n0\n");
+  EXPECT_EQ(count_of(s, " How many points do you want on this line?  "), 4);
+  EXPECT_EQ(count_of(s, "  -3 is not a number of points: enter 0 to 100."), 1);
+  EXPECT_EQ(count_of(s, "  101 points are too many: a line holds at most 100."), 1);
+  // No point typed, one added through the corrections prompt.
+  EXPECT_EQ(points_of(s.line), (std::vector<std::pair<float, float>>{{5, 5}}));
+
+  std::string answers = "100\n";
+  for (int k = 1; k <= 100; ++k) answers += std::to_string(k) + " 1\n";
+  answers += "101\n0\n";
+  s = points_dialogue(answers);
+  EXPECT_EQ(s.line.count, 100);
+  EXPECT_EQ(count_of(s, "  A line holds at most 100 points: no point can be added."), 1);
+}
+
+// Runs the program itself in a scratch directory on a file of answers.
+int run_program(const fs::path& dir, const std::string& answers) {
+  std::ofstream(dir / "answers.txt") << answers;
+  const std::string cmd = "cd '" + dir.string() + "' && '" QV_BIN_DIR "/pointprep' < answers.txt > screen.txt 2>&1";
+  return std::system(cmd.c_str());
+}
+
+TEST(PointprepProgram, TwoLinesWithCorrectionsGiveBothFiles) {
+  const fs::path dir = fs::path(testing::TempDir()) / "pointprep_run";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "PLNAME.DAT") << "PL0041.DAT\n";
+  const std::string answers =
+      "2\n"
+      "Firing shrinkage\nby temperature\n"
+      "Body A\n3\n1400 12.5\n1300 8\n1200 -1\n"
+      "-2\n3\n1350 9.5\n1400 13\n0\n"  // correct point 3, add a repeated X
+      "Body B\n2\n1300 7\n1250 6\n0\n"
+      "Kiln 1\nfired in air\n"
+      "Kiln 2\nfired in nitrogen\n"
+      "n\n";
+  ASSERT_EQ(run_program(dir, answers), 0);
+
+  auto data = *qv::read_text_lines(dir / "PL0041.DAT");
+  const std::vector<std::string> expected{
+      " " + qv::format_a("Firing shrinkage", 80),
+      "",
+      " " + qv::format_a("by temperature", 80),
+      "",
+      std::string(16, ' ') + "Body A         Body B      ",
+      std::string(16, ' ') + "Body A         Body B      ",
+      " 0.12500D+04   " + std::string(15, ' ') + " 0.60000D+01   ",
+      " 0.13000D+04    0.80000D+01    0.70000D+01   ",
+      " 0.13500D+04    0.95000D+01   " + std::string(15, ' '),
+      " 0.14000D+04    0.12500D+02   " + std::string(15, ' '),
+  };
+  EXPECT_EQ(data, expected);
+
+  auto def = *qv::read_text_lines(dir / "PL0041.DEF");
+  const std::vector<std::string> expected_def{
+      " File PL0041.DAT                     contains the following:",
+      "     Line #1 labeled: Body A      ",
+      " " + qv::format_a("Kiln 1", 80),
+      " " + qv::format_a("fired in air", 80),
+      "     Line #2 labeled: Body B      ",
+      " " + qv::format_a("Kiln 2", 80),
+      " " + qv::format_a("fired in nitrogen", 80),
+  };
+  EXPECT_EQ(def, expected_def);
+  EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"), std::vector<std::string>{"PL0042.DAT"});
+  auto screen = *qv::read_text_lines(dir / "screen.txt");
+  EXPECT_NE(std::find(screen.begin(), screen.end(), qv::format_a("This data is stored on PL0041.DAT", 53)),
+            screen.end());
+}
+
+}  // namespace
