@@ -116,13 +116,11 @@ Converted convert_export(qv::Console& con) {
       read_export_body(file, *lines, ex);
       check_export(file, ex);
       smoothing_dialogue(con, ex.mass_pct);
-      out.grid = export_points(file, ex);
+      out.grid = to_grid(file, export_points(file, ex));
     } catch (const ExportRefusal& refusal) {
       con.message(refusal.what());
       continue;
     }
-    float porosity = 0;
-    qv::PORCALC(2, out.grid.count, out.grid.size_um, out.grid.cpft, porosity, 0.37f, 2);
     return out;
   }
 }

@@ -31,9 +31,7 @@ Export read(const testing::ExportData& d) {
 // What GRAVULO makes of a record once it is smoothed: the file's lines.
 std::vector<std::string> file_lines(Export ex, const std::function<void(Readings&)>& smooth) {
   smooth(ex.mass_pct);
-  Points p = export_points("S0001.DAT", ex);
-  float porosity = 0;
-  qv::PORCALC(2, p.count, p.size_um, p.cpft, porosity, 0.37f, 2);
+  const Points p = to_grid("S0001.DAT", export_points("S0001.DAT", ex));
   return qv::qv_file_lines("SMOOTHED", 1.0, qv::compute_table(p.size_um, p.cpft, p.count, 1.0f));
 }
 

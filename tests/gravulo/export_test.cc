@@ -210,3 +210,28 @@ TEST(ExportPoints, ExportsThatCantBeConvertedAreRefusedWithTheReason) {
 
 }  // namespace
 }  // namespace gravulo
+
+namespace gravulo {
+namespace {
+
+TEST(ExportGrid, PointsWithinOneGridSizeAreRefused) {
+  Points p;
+  p.count = 2;
+  p.size_um[1] = qv::grid_size(20);
+  p.size_um[2] = qv::grid_size(20) * 0.99995f;
+  p.cpft[1] = 100;
+  p.cpft[2] = 0;
+  try {
+    to_grid("S0001.DAT", p);
+    ADD_FAILURE() << "no refusal";
+  } catch (const ExportRefusal& r) {
+    EXPECT_THAT(r.what(), ::testing::HasSubstr("S0001.DAT: the points all lie at one grid size"));
+  }
+  p.size_um[2] = qv::grid_size(21);
+  const Points g = to_grid("S0001.DAT", p);
+  EXPECT_EQ(g.count, 2);
+  EXPECT_FLOAT_EQ(g.size_um[1], qv::grid_size(20));
+}
+
+}  // namespace
+}  // namespace gravulo
