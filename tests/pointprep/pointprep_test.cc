@@ -131,7 +131,7 @@ TEST(PointprepProgram, TwoLinesWithCorrectionsGiveBothFiles) {
       "2\n"
       "Firing shrinkage\nby temperature\n"
       "Body A\n3\n1400 12.5\n1300 8\n1200 -1\n"
-      "-2\n3\n1350 9.5\n1400 13\n0\n"  // correct point 3, add a repeated X
+      "-2\n3\n1350 9.5\n4\n1400 13\n0\n"  // correct point 3, add a repeated X
       "Body B\n2\n1300 7\n1250 6\n0\n"
       "Kiln 1\nfired in air\n"
       "Kiln 2\nfired in nitrogen\n"
