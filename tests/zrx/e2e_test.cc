@@ -1,0 +1,235 @@
+// Runs the zrx program itself on files of answers in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fitted file in the layout FITRON leaves: header, the long count line,
+// rows finest first. Z-V DL = 20, n = 0.5: CPFT = 100*(D/20)^0.5.
+const std::vector<std::string> kFittedFile = {
+    "SAMPLE A              SSA=  0.74170  ZRX=  0.60330E+11  SF=  1.20",
+    "    5       LEAST SQS DL=    20.000 Ds=0.400 n=0.5000 SUM SQS= 0.12345678D-01",
+    "     1.000    22.36",
+    "     2.000    31.62     9.26   0.01234     0.22    25.00 0.123E+10 0.456E+10",
+    "     5.000    50.00    18.38   0.01111     0.20    30.00 0.111E+09 0.333E+10",
+    "    10.000    70.71    20.71   0.00999     0.18    35.00 0.222E+08 0.222E+09",
+    "    20.000   100.00    29.29   0.00888     0.09    40.00 0.111E+07 0.111E+07",
+};
+
+struct Scratch {
+  explicit Scratch(const std::string& name)
+      : dir(fs::path(::testing::TempDir()) / ("zrx_e2e_" + name + "_" + std::to_string(getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write("QVNAME.DAT", {"QV0007.DAT"});
+  }
+  ~Scratch() { fs::remove_all(dir); }
+
+  void write(const std::string& name, const std::vector<std::string>& lines) const {
+    std::ofstream out(dir / name);
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  // Runs zrx with the answers on standard input; its exit status.
+  int run(const std::string& answers) const {
+    std::ofstream(dir / "answers.txt") << answers;
+    const std::string cmd = "cd '" + dir.string() + "' && '" QV_BIN_DIR "/zrx' < answers.txt > screen.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> lines(const std::string& name) const {
+    return qv::read_text_lines(dir / name).value_or(std::vector<std::string>{});
+  }
+  std::string screen() const {
+    std::string all;
+    for (const std::string& l : lines("screen.txt")) all += l + "\n";
+    return all;
+  }
+  bool exists(const std::string& name) const { return fs::exists(dir / name); }
+
+  fs::path dir;
+};
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The IPS table as CURVEPREP reads it: after the line holding
+// "IPS      Specific", two lines skipped, then rows to the end of the file.
+struct IpsPoint {
+  float ips = 0, sg = 0, vol = 0, wt = 0;
+};
+std::vector<IpsPoint> read_ips_table(const std::vector<std::string>& lines) {
+  std::vector<IpsPoint> points;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find("IPS      Specific") == std::string::npos) ++i;
+  for (i += 3; i < lines.size(); ++i) {
+    IpsPoint p;
+    EXPECT_FALSE(qv::read_record(lines[i], "11X,F9.0,4X,F7.2,4X,F7.2,4X,F7.2", p.ips, p.sg, p.vol, p.wt))
+        << lines[i];
+    points.push_back(p);
+  }
+  return points;
+}
+
+TEST(EndToEnd, FittedFileGivesTheCutTableResultsAndIpsTable) {
+  ASSERT_EQ(kFittedFile[0].size(), 65u);
+  ASSERT_EQ(kFittedFile[1].size(), 77u);
+  Scratch s("qvfile");
+  s.write("QV0003.DAT", kFittedFile);
+  // SF 1.20 on the header: no shape-factor question.
+  ASSERT_EQ(s.run("Y\nQ\nQV0003.DAT\n2.0\n2.65\nW\n50\nN\n"), 0) << s.screen();
+  EXPECT_EQ(s.lines("QVNAME.DAT"), std::vector<std::string>{"QV0008.DAT"});
+  const std::string screen = s.screen();
+  EXPECT_NE(screen.find("          Distribution is labeled: SAMPLE A    "), std::string::npos);
+  EXPECT_EQ(occurrences(screen, "Shape Factors (Aspect ratios L/t)"), 0);
+
+  const std::vector<std::string> out = s.lines("QV0007.DAT");
+  ASSERT_GT(out.size(), 10u);
+  const qv::QvPoints pts = qv::read_qv_points(s.dir / "QV0007.DAT", out);
+  // The count line carries the input's fit unchanged, after the new count.
+  EXPECT_EQ(out[1].substr(5), kFittedFile[1].substr(5));
+  EXPECT_EQ(out[1].substr(0, 5), qv::format_i(pts.count, 5));
+  // Header: calculated area times SF equals the measured SSA*rho = 5.30.
+  EXPECT_EQ(pts.header.label, "SAMPLE A    ");
+  EXPECT_FLOAT_EQ(pts.header.shape_factor, 1.2f);
+  EXPECT_NEAR(pts.header.ssa, 5.30, 0.01);
+  EXPECT_GT(pts.header.zrx, 1.0E12);
+
+  // Rows: the measured sizes are kept, CPFT rises to 100 at 20 um, the
+  // finest row (the short row) is the cut's end at about 0.
+  EXPECT_FLOAT_EQ(pts.size[1], 20.0f);
+  EXPECT_FLOAT_EQ(pts.cpft[1], 100.0f);
+  for (float size : {10.0f, 5.0f, 2.0f, 1.0f})
+    EXPECT_TRUE(std::find(pts.size.begin() + 1, pts.size.begin() + pts.count + 1, size) !=
+                pts.size.begin() + pts.count + 1)
+        << size;
+  for (int k = 1; k < pts.count; ++k) EXPECT_GE(pts.cpft[k], pts.cpft[k + 1]) << k;
+  EXPECT_EQ(pts.cpft[pts.count], 0.0f);
+  EXPECT_EQ(out[2].size(), 19u);  // short row
+  EXPECT_EQ(out[3].size(), 76u);  // full row
+
+  // After the rows: an empty line, the column heading, the results block.
+  const std::size_t after = 2 + pts.count;
+  EXPECT_EQ(out[after], "");
+  EXPECT_EQ(out[after + 1], "   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #");
+  EXPECT_EQ(out[after + 2], "                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX ");
+  EXPECT_TRUE(has_line(out, " ZRX Calculation Results:"));
+  EXPECT_TRUE(has_line(out, std::string(16, ' ') + "Particle Density =      2.65"));
+  EXPECT_TRUE(has_line(out, std::string(20, ' ') + "Shape Factor =      1.20"));
+  // 3X,"  Measured Spec. Surface Area =    ",F6.2," m**2/g"
+  EXPECT_TRUE(has_line(out, "   " "  Measured Spec. Surface Area =    " "  2.00" " m**2/g"));
+  EXPECT_TRUE(has_line(out, "  Calculated Volume Surface Area =      4.42 m**2/cm**3"));  // 2*2.65/1.2
+  EXPECT_TRUE(has_line(out, "    Calculated n (Dist. Modulus) =     0.500"));
+  EXPECT_TRUE(has_line(out, std::string(19, ' ') + "Calculated DL =     20.0 um"));
+  EXPECT_TRUE(has_line(out, " This data, labeled SAMPLE A    , is stored in QV0007.DAT                    "));
+
+  const std::vector<IpsPoint> ips = read_ips_table(out);
+  ASSERT_GE(ips.size(), 10u);
+  EXPECT_FLOAT_EQ(ips[0].sg, 1.20f);
+  EXPECT_FLOAT_EQ(ips[0].vol, 12.12f);
+  EXPECT_FLOAT_EQ(ips[0].wt, 26.77f);
+  for (std::size_t i = 1; i < ips.size(); ++i) EXPECT_LT(ips[i].ips, ips[i - 1].ips) << i;
+}
+
+TEST(EndToEnd, DlModeAsksTheShapeFactorOnceAndWritesTheCountAlone) {
+  Scratch s("dlmode");
+  // n = 0 is refused; SF 0.49 is refused; the second distribution keeps SF 1.5.
+  ASSERT_EQ(s.run("Y\nD\n0 20\n0.37 20\nDL TWENTY\n5\n2.65\nW\n50\n0.49\n1.5\n"
+                  "Y\nD\n0.37 20\nSECOND\n5\n1.0\n2.65\nV\n27.4\nN\n"),
+            0)
+      << s.screen();
+  const std::string screen = s.screen();
+  EXPECT_EQ(occurrences(screen, "The distribution modulus n must be greater than 0."), 1);
+  EXPECT_EQ(occurrences(screen, "The particle density must be greater than 1 g/cm**3"), 1);
+  EXPECT_EQ(occurrences(screen, "Shape Factors (Aspect ratios L/t)"), 1);
+  EXPECT_EQ(occurrences(screen, "Enter appropriate Shape Factor for this distribution : "), 2);
+
+  for (const char* name : {"QV0007.DAT", "QV0008.DAT"}) {
+    const std::vector<std::string> out = s.lines(name);
+    const qv::QvPoints pts = qv::read_qv_points(s.dir / name, out);
+    EXPECT_EQ(out[1], qv::format_i(pts.count, 5)) << name;  // the count alone
+    EXPECT_FLOAT_EQ(pts.header.shape_factor, 1.5f) << name;
+    // The coarsest row is grid point 32, 21.926 um at 100 %.
+    EXPECT_FLOAT_EQ(pts.size[1], 21.926f) << name;
+    EXPECT_FLOAT_EQ(pts.cpft[1], 100.0f) << name;
+    // 2X,"             n (Dist. Modulus) =     ",F5.3 and 3X,"  Measured ...",F5.2
+    const std::string measured = "   " "  Measured Spec. Surface Area =     " " 5.00" " m**2/g";
+    EXPECT_TRUE(has_line(out, "  " "             n (Dist. Modulus) =     " "0.370")) << name;
+    EXPECT_TRUE(has_line(out, std::string(19, ' ') + "           DL =     20.0 um")) << name;
+    EXPECT_TRUE(has_line(out, measured)) << name;
+    // DL mode: one line end after the shape factor, not four.
+    const auto sf = std::find(out.begin(), out.end(), std::string(20, ' ') + "Shape Factor =      1.50");
+    ASSERT_NE(sf, out.end());
+    EXPECT_EQ(*(sf + 1), measured);
+    EXPECT_FALSE(read_ips_table(out).empty()) << name;
+  }
+  EXPECT_FALSE(s.exists("QV0009.DAT"));
+}
+
+TEST(EndToEnd, UnfittedFileGetsTheFitronMessageAndNoFile) {
+  Scratch s("unfitted");
+  std::vector<std::string> file = kFittedFile;
+  file[1] = "    5";
+  s.write("QV0003.DAT", file);
+  ASSERT_EQ(s.run("Y\nQ\nQV0003.DAT\nN\n"), 0) << s.screen();
+  EXPECT_NE(s.screen().find("You MUST run FITRON before you can run ZRX."), std::string::npos);
+  EXPECT_FALSE(s.exists("QV0007.DAT"));
+  EXPECT_EQ(s.lines("QVNAME.DAT"), std::vector<std::string>{"QV0007.DAT"});
+}
+
+TEST(EndToEnd, UnusableFilesAreRefusedAndTheNameAskedAgain) {
+  Scratch s("refused");
+  std::vector<std::string> rising = kFittedFile;
+  rising[3] = "     2.000    12.00";  // CPFT falls toward the coarse end
+  s.write("RISING.DAT", rising);
+  s.write("QV0003.DAT", kFittedFile);
+  ASSERT_EQ(s.run("Y\nQ\nMISSING.DAT\nRISING.DAT\nQV0003.DAT\n2.0\n2.65\nS\n2.7\n1.45\nN\n"), 0) << s.screen();
+  const std::string screen = s.screen();
+  EXPECT_EQ(occurrences(screen, "Enter the full QV####.EXT file name : "), 3);
+  EXPECT_EQ(occurrences(screen, "The CPFT values in RISING.DAT must lie between 0 and 100"), 1);
+  EXPECT_EQ(occurrences(screen, "The specific gravity must be above 1 and at most the particle density."), 1);
+  EXPECT_TRUE(s.exists("QV0007.DAT"));
+}
+
+TEST(EndToEnd, FileNotLaidOutEndsTheProgramNamingFileAndLine) {
+  struct Case {
+    int line;
+    std::string text;
+    int file_line;
+  } cases[] = {
+      {1, "    5       LEAST SQS DL=    2x.000 Ds=0.400 n=0.5000 SUM SQS= 0.12345678D-01", 2},
+      {6, "    10.000    ab.cd", 7},
+  };
+  for (const Case& c : cases) {
+    Scratch s("badline" + std::to_string(c.line));
+    std::vector<std::string> file = kFittedFile;
+    file[static_cast<std::size_t>(c.line)] = c.text;
+    s.write("QV0003.DAT", file);
+    EXPECT_EQ(s.run("Y\nQ\nQV0003.DAT\n2.0\n2.65\nW\n50\nN\n"), 2);
+    const std::string screen = s.screen();
+    EXPECT_NE(screen.find("QV0003.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("line " + std::to_string(c.file_line)), std::string::npos) << screen;
+    EXPECT_FALSE(s.exists("QV0007.DAT"));
+  }
+}
+
+}  // namespace
