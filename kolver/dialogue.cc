@@ -84,10 +84,7 @@ ChosenInput choose_input(qv::Console& con) {
     ChosenInput chosen;
     chosen.name = trim(typed);
     if (chosen.name.empty()) continue;
-    std::error_code ec;
-    const auto lines = std::filesystem::is_directory(chosen.name, ec)
-                           ? std::nullopt
-                           : qv::read_text_lines(chosen.name);
+    const auto lines = qv::read_text_lines(chosen.name);
     if (!lines) {
       con.message("The file " + chosen.name + " can't be opened.");
       continue;
