@@ -1,0 +1,104 @@
+// FITRON's dialogue driven by scripted answers, in a scratch directory.
+#include "fitron/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "common/qvfile.h"
+#include "fitron/datafile.h"
+#include "fitron/fit.h"
+#include "zv_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fitron_test::read_bytes;
+using fitron_test::write_lines;
+
+// Runs the dialogue in dir (its current directory) on the answers.
+class FitronDialogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fitron_test::scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  std::vector<std::string> run(const std::string& answers) {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    qv::Console con(in, out, [](int) {}, false);
+    fitron::run(con);
+    return con.log();
+  }
+  static long count_of(const std::vector<std::string>& log, const std::string& record) {
+    return std::count(log.begin(), log.end(), record);
+  }
+  static bool holds(const std::vector<std::string>& log, const std::string& record) {
+    return count_of(log, record) > 0;
+  }
+  // The rows and the fit FITRON should find for a file.
+  static fitron::FitOutcome expected_fit(const std::vector<std::string>& lines,
+                                         std::optional<fitron::FitRange> range = std::nullopt,
+                                         long long* evaluations = nullptr) {
+    fitron::Progress progress;
+    auto outcome = fitron::fit(fitron::parse_data_file("X", lines).rows, range, progress);
+    if (evaluations) *evaluations = progress.evaluations;
+    return outcome;
+  }
+  fs::path dir_, previous_;
+};
+
+TEST_F(FitronDialogue, IntroductionThenTheFitOverATypedRange) {
+  const auto lines = fitron_test::zv_file_lines("ZV 100/1/.37", 100, 1, 0.37);
+  write_lines("QV0001.DAT", lines);
+  // Remarks shown; a name that names no file is asked again; the range
+  // question asks again until it gets one of its six answers; limits in
+  // the wrong order.
+  const auto log = run("n\n\nNOSUCH.DAT\nQV0001.DAT\nx\nY\n20, 2\nN\n");
+  EXPECT_TRUE(holds(log, "                 CPFT/100 =  -------------"));
+  EXPECT_TRUE(holds(log, "                     RETURN to continue "));
+  EXPECT_EQ(count_of(log, " Enter the full QV####.EXT file name : "), 2);
+  EXPECT_EQ(count_of(log, " routine does the fit?  "), 2);
+  EXPECT_TRUE(holds(log, " Lower limit, then upper limit: (e.g.  1.0,5.0 )  "));
+
+  const auto rows = fitron::parse_data_file("X", lines).rows;
+  const auto fit = expected_fit(lines, fitron::range_from_limits(rows, 2, 20));
+  ASSERT_TRUE(fit.result.has_value());
+  const auto after = qv::read_text_lines("QV0001.DAT");
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ((*after)[1], fitron::fitted_count_line(28, fit.result->point, fit.result->sum_of_squares));
+  // The screen shows the same values as the count line.
+  EXPECT_TRUE(holds(log, "  LEAST SQS DL=" + (*after)[1].substr(25)));
+  EXPECT_TRUE(holds(log, " Do you want to calculate another file? "));
+}
+
+TEST_F(FitronDialogue, ProgressRecordsCountOverTheWholeRun) {
+  const auto a = fitron_test::zv_file_lines("A", 100, 1, 0.37);
+  const auto b = fitron_test::zv_file_lines("B", 1000, 10, 0.3);
+  write_lines("QV0001.DAT", a);
+  write_lines("QV0002.DAT", b);
+  long long ea = 0, eb = 0;
+  expected_fit(a, std::nullopt, &ea);
+  expected_fit(b, std::nullopt, &eb);
+  const auto log = run("Y\nQV0001.DAT\nN\nY\nQV0002.DAT\nN\nN\n");
+  // One overprinting record after the 1st, 11th, 21st, ... evaluation.
+  EXPECT_EQ(count_of(log, "+"), (ea + eb + 9) / 10);
+}
+
+TEST_F(FitronDialogue, ARefusedFitLeavesTheFileAndGoesOn) {
+  write_lines("ZERO.DAT", {"ALL ZERO", "    3", "     1.000     0.00", "     2.000     0.00", "     4.000     0.00"});
+  const std::string before = read_bytes("ZERO.DAT");
+  const auto log = run("Y\nZERO.DAT\nN\nN\n");
+  EXPECT_TRUE(holds(log, " No fit for ZERO.DAT:"));
+  EXPECT_TRUE(holds(log, " no row has a CPFT above 0: there is nothing to fit."));
+  EXPECT_TRUE(holds(log, " The file is left as it was."));
+  EXPECT_TRUE(holds(log, " Do you want to calculate another file? "));
+  EXPECT_EQ(read_bytes("ZERO.DAT"), before);
+}
+
+}  // namespace
