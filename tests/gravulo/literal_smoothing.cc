@@ -12,7 +12,8 @@ constexpr int kMaxCoefficients = 25;
 // Power sums S_1..S_(2m-1) and right-hand sums T_1..T_m over the readings
 // first..last (abscissa = reading number), the augmented matrix, and its
 // solution by elimination with partial pivoting (no zero-pivot test).
-// Returns the fitted value at reading centre.
+// Leaves the fitted values at the readings listed in at in out, and returns
+// the first of them.
 template <class Values>
 float least_squares_value(const Values& w, int first, int last, int m, const std::vector<int>& at,
                           std::vector<float>& out) {
