@@ -325,10 +325,8 @@ void run(qv::Console& con) {
   qv::opening(con, "TRAVEN");
   if (!qv::ask_skip_remarks(con, qv::SkipRule::Lenient)) show_remarks(con);
   const BlendSetup setup = setup_dialogue(con);
-  if (setup.mode != Mode::MixOnly) {
-    // The searches are not wired in yet: their lists come with the search
-    // engine; the mixing loop follows in every mode.
-  }
+  // The searches print their kept lists; the mixing loop follows in every mode.
+  if (setup.mode != Mode::MixOnly) search_dialogue(con, search_input(setup));
   mixing_loop(con, setup.grid);
 }
 
