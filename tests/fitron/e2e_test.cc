@@ -1,0 +1,179 @@
+// The real program on files of answers, in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/qvfile.h"
+#include "zv_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fitron_test::read_bytes;
+using fitron_test::write_lines;
+
+struct ProgramRun {
+  int status = -1;
+  std::string screen;
+};
+
+class FitronRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fitron_test::scratch_dir(std::string("e2e_") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  ProgramRun run(const std::string& program, const std::string& answers) {
+    write_lines(dir_ / "answers.txt", {answers});
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/" + program + "' < answers.txt > screen.txt 2>&1";
+    ProgramRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.screen = read_bytes(dir_ / "screen.txt");
+    fs::remove(dir_ / "answers.txt");
+    fs::remove(dir_ / "screen.txt");
+    return r;
+  }
+  ProgramRun run_fitron(const std::string& file) { return run("fitron", "Y\n" + file + "\nN\nN\n"); }
+  std::vector<std::string> lines_of(const std::string& name) {
+    auto lines = qv::read_text_lines(dir_ / name);
+    EXPECT_TRUE(lines.has_value()) << name;
+    return lines.value_or(std::vector<std::string>{});
+  }
+  std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The count line as ZRX reads it: I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8.
+  struct Fitted {
+    int count = 0;
+    float dl = 0, ds = 0, n = 0;
+    double sum = -1;
+  };
+  static Fitted fitted(const std::string& count_line) {
+    Fitted f;
+    EXPECT_FALSE(qv::read_record(count_line, "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", f.count, f.dl, f.ds, f.n, f.sum)
+                     .has_value())
+        << count_line;
+    EXPECT_EQ(count_line.substr(5, 20), "       LEAST SQS DL=") << count_line;
+    return f;
+  }
+  // Every line of the original but the count line, as it comes back.
+  static void expect_kept(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0], qv::format_a(before[0], 66));
+    for (size_t i = 2; i < before.size(); ++i) EXPECT_EQ(after[i], qv::format_a(before[i], 76)) << "line " << i + 1;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FitronRun, ADataEntryFileGetsTheLongCountLineAndKeepsEveryOtherLine) {
+  const auto before = fitron_test::zv_file_lines("ZV 100/1/.37", 100, 1, 0.37);
+  write_lines(dir_ / "QV0001.DAT", before);
+  const ProgramRun r = run_fitron("QV0001.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0001.DAT");
+  expect_kept(before, after);
+  const Fitted f = fitted(after[1]);
+  EXPECT_EQ(f.count, 28);
+  EXPECT_NEAR(f.dl, 100, 8);
+  EXPECT_NEAR(f.ds, 1, 0.03);
+  EXPECT_NEAR(f.n, 0.37, 0.04);
+  EXPECT_GE(f.sum, 0);
+  EXPECT_NE(r.screen.find(" LEAST SQS DL=" + after[1].substr(25)), std::string::npos) << r.screen;
+  EXPECT_EQ(files(), std::vector<std::string>{"QV0001.DAT"}) << "no scratch file left behind";
+
+  // A second run replaces the count line it wrote; nothing else changes.
+  const ProgramRun again = run_fitron("QV0001.DAT");
+  ASSERT_EQ(again.status, 0) << again.screen;
+  EXPECT_EQ(lines_of("QV0001.DAT"), after);
+}
+
+TEST_F(FitronRun, AFileFromTheDataEntryProgramItself) {
+  if (!fs::exists(QV_BIN_DIR "/datumo")) GTEST_SKIP() << "the data-entry program is not built";
+  write_lines(dir_ / "QVNAME.DAT", {"QV0041.DAT"});
+  const ProgramRun made = run("datumo", "Y\nZ\nZV 200/2/.25\n1\n200,2,0.25\nN\n");
+  ASSERT_EQ(made.status, 0) << made.screen;
+  const auto before = lines_of("QV0041.DAT");
+  ASSERT_GT(before.size(), 3u);
+  const ProgramRun r = run_fitron("QV0041.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0041.DAT");
+  expect_kept(before, after);
+  const Fitted f = fitted(after[1]);
+  EXPECT_EQ(f.count, static_cast<int>(before.size()) - 2);
+  EXPECT_NEAR(f.dl, 200, 16);
+  EXPECT_NEAR(f.ds, 2, 0.04);
+  EXPECT_NEAR(f.n, 0.25, 0.04);
+}
+
+TEST_F(FitronRun, DosLineEndsAndAnEndMarkAreRead) {
+  const auto lines = fitron_test::zv_file_lines("ZV 50/.5/.5", 50, 0.5, 0.5);
+  write_lines(dir_ / "UNIX.DAT", lines);
+  {
+    std::ofstream out(dir_ / "DOS.DAT", std::ios::binary);
+    for (const auto& line : lines) out << line << "\r\n";
+    out << '\x1a';
+  }
+  ASSERT_EQ(run_fitron("UNIX.DAT").status, 0);
+  ASSERT_EQ(run_fitron("DOS.DAT").status, 0);
+  EXPECT_EQ(read_bytes(dir_ / "DOS.DAT"), read_bytes(dir_ / "UNIX.DAT"));
+}
+
+TEST_F(FitronRun, TrailingLinesOfAParticleNumberFileAreCutTo76Columns) {
+  auto before = fitron_test::zv_file_lines("ZV 1000/10/.3", 1000, 10, 0.3);
+  // What follows the rows in a file of the particle-number program: the
+  // column heading, the results block and the spacing table, some lines
+  // longer than 76 columns, one short, one empty.
+  const std::vector<std::string> trailing = {
+      "    SIZE     CPFT    % IN    SURFACE   CUM. SA   CALC.   NUMBER IN  CUM. NUMBER  EXTRA",
+      "    (um)             CLASS   AREA      m**2/cc   POROS.  CLASS",
+      "",
+      " SSA= 0.12345  ZRX= 0.12345E+09  Measured SSA= 0.20000  extended to 0.100 um and below it too",
+      "  SOLIDS(VOL%)    IPS(um)",
+      "      50.00       1.2345",
+  };
+  before.insert(before.end(), trailing.begin(), trailing.end());
+  write_lines(dir_ / "QV0009.DAT", before);
+  const ProgramRun r = run_fitron("QV0009.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0009.DAT");
+  expect_kept(before, after);
+  EXPECT_EQ(after[after.size() - 6], trailing[0].substr(0, 76));
+  EXPECT_EQ(after[after.size() - 3], trailing[3].substr(0, 76));
+  EXPECT_EQ(fitted(after[1]).count, static_cast<int>(before.size() - trailing.size()) - 2);
+}
+
+TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* line;
+  } cases[] = {
+      {"an empty file", {}, "line 1"},
+      {"no count line", {"LABEL"}, "line 2"},
+      {"rows that aren't numbers", {"LABEL", "    2", "     1.000     0.00", "   abc      100.00"}, "line 4"},
+      {"fewer rows than the count", {"LABEL", "    5", "     1.000     0.00", "     2.000   100.00"}, "line 5"},
+  };
+  for (const auto& c : cases) {
+    write_lines(dir_ / "BAD.DAT", c.lines);
+    const std::string before = read_bytes(dir_ / "BAD.DAT");
+    const ProgramRun r = run_fitron("BAD.DAT");
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_NE(r.screen.find(c.line), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_EQ(read_bytes(dir_ / "BAD.DAT"), before) << c.what;
+    EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
+  }
+}
+
+}  // namespace
