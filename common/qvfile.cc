@@ -1,6 +1,8 @@
 #include "common/qvfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -180,6 +182,23 @@ QvPoints read_qv_points(const fs::path& path, const std::vector<std::string>& li
     q.cpft[q.count + 1 - r] = cpft;
   }
   return q;
+}
+
+void snap_written_sizes(Column& size, int n) {
+  const double s = grid_step();
+  for (int i = 1; i <= n; ++i) {
+    const float v = size[i];
+    if (!(v > 0)) continue;
+    // The nearest grid index by the logarithm, and its neighbours.
+    const int k0 = static_cast<int>(std::lround(std::log10(4760.0 / v) / s));
+    for (int k = std::max(0, k0 - 1); k <= k0 + 1; ++k) {
+      const float g = grid_size(k);
+      if (record("F10.3", Size{g}) == record("F10.3", Size{v})) {
+        size[i] = g;
+        break;
+      }
+    }
+  }
 }
 
 std::vector<int> rows_to_write(const Column& cpft, int n) {

@@ -62,6 +62,13 @@ struct QvPoints {
   Column size{}, cpft{};
 };
 
+// Sizes as the suite writes them carry only F10.3 (or E10.3) digits: below
+// about 4.6 um that is more than PORCALC's 0.01 % from the grid size the row
+// stands for. A size whose written form is that of a grid size is taken as
+// that grid size, so a file written on the grid goes back onto the grid
+// without interpolation. Other sizes are left as they are.
+void snap_written_sizes(Column& size, int n);
+
 // Reads header, count and rows. Throws FileFormatError (file and line named)
 // for a header that can't be read, a missing or unreadable count, a count
 // below 1 or above 100, a row without two numbers, fewer rows than the count.

@@ -185,3 +185,38 @@ TEST(TableFile, ZentraVolmExampleIsLaidOutToTheColumn) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SnapWrittenSizes, AFileWrittenOnTheGridGoesBackOntoIt) {
+  // DATUMO's Z-V 100/1/0.37 file ends 1.147 um 1.16 %, 0.964 um 0.00 %. The
+  // written 0.964 lies 0.03 % from its grid size: without the snap PORCALC
+  // would extrapolate 0.50 % there and add a grid point.
+  Column size{}, cpft{};
+  size[1] = 1.364f;
+  cpft[1] = 100;
+  size[2] = 1.147f;
+  cpft[2] = 1.16f;
+  size[3] = 0.964f;
+  cpft[3] = 0;
+  snap_written_sizes(size, 3);
+  EXPECT_EQ(size[1], grid_size(47));
+  EXPECT_EQ(size[3], grid_size(49));
+  int n = 3;
+  float poros;
+  PORCALC(2, n, size, cpft, poros, 0.37f, 2);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(cpft[3], 0.0f);
+  EXPECT_FLOAT_EQ(cpft[2], 1.16f);
+  // A finest grid size written in exponent form, and a size off the grid.
+  Column fine{};
+  fine[1] = 0.164e-3f;
+  fine[2] = 5.0f;
+  snap_written_sizes(fine, 2);
+  EXPECT_EQ(fine[1], grid_size(99));
+  EXPECT_EQ(fine[2], 5.0f);
+}
+
+}  // namespace
+}  // namespace qv
