@@ -233,3 +233,38 @@ TEST(EndToEnd, FileNotLaidOutEndsTheProgramNamingFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EndToEnd, DatumoThenFitronThenZrx) {
+  if (!fs::exists(QV_BIN_DIR "/datumo") || !fs::exists(QV_BIN_DIR "/fitron"))
+    GTEST_SKIP() << "datumo and fitron are not built in " QV_BIN_DIR;
+  Scratch s("chain");
+  auto run = [&](const char* program, const std::string& answers) {
+    std::ofstream(s.dir / "answers.txt") << answers;
+    const std::string cmd = "cd '" + s.dir.string() + "' && '" QV_BIN_DIR "/" + program +
+                            "' < answers.txt > screen.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // DATUMO: the Z-V model DL = 100, Ds = 1, n = 0.37, SF 1, into QV0007.DAT;
+  // FITRON fits it in place; ZRX writes QV0008.DAT from it.
+  ASSERT_EQ(run("datumo", "y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n"), 0) << s.screen();
+  ASSERT_EQ(run("fitron", "Y\nQV0007.DAT\nN\nN\n"), 0) << s.screen();
+  const std::vector<std::string> fitted = s.lines("QV0007.DAT");
+  ASSERT_GE(fitted.size(), 2u);
+  ASSERT_NE(fitted[1].find("LEAST SQS DL="), std::string::npos);
+  ASSERT_EQ(s.run("Y\nQ\nQV0007.DAT\n1.0\n2.65\nW\n50\n1.0\nN\n"), 0) << s.screen();
+
+  const std::vector<std::string> out = s.lines("QV0008.DAT");
+  const qv::QvPoints pts = qv::read_qv_points(s.dir / "QV0008.DAT", out);
+  EXPECT_EQ(out[1].substr(5, 72), fitted[1].substr(5, 72));  // the fit, unchanged
+  EXPECT_EQ(pts.header.label, "ZV 100/1/.37");
+  EXPECT_NEAR(pts.header.ssa, 2.65, 0.01);  // SSA*rho/SF, SF 1
+  EXPECT_FLOAT_EQ(pts.cpft[1], 100.0f);
+  EXPECT_EQ(pts.cpft[pts.count], 0.0f);
+  EXPECT_EQ(out[2 + pts.count], "");
+  EXPECT_FALSE(read_ips_table(out).empty());
+}
+
+}  // namespace

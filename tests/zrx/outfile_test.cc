@@ -1,0 +1,73 @@
+#include "zrx/outfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/fields.h"
+
+namespace zrx {
+namespace {
+
+Output dl_output(float rho, float sf, float n) {
+  Inputs in;
+  in.mode = Mode::DL;
+  in.dl_um = 20;
+  in.n = n;
+  in.ssa_m2_per_g = 5;
+  in.rho_g_per_cc = rho;
+  in.shape_factor = sf;
+  in.unit = SlurryUnit::Weight;
+  in.slurry_value = 50;
+  const Outcome o = compute(in);
+  EXPECT_EQ(o.problem, Problem::None);
+  Output out;
+  out.mode = Mode::DL;
+  out.label = "LABEL";
+  out.file_name = "QV0001.DAT";
+  out.shape_factor = sf;
+  out.ssa_m2_per_g = in.ssa_m2_per_g;
+  out.rho_g_per_cc = rho;
+  out.dl_um = in.dl_um;
+  out.n = n;
+  out.result = o.result;
+  out.ips = ips_table(rho, o.result.porosity_fraction, o.result.vsa_m2_per_cc);
+  return out;
+}
+
+TEST(OutputRows, SurfaceAreasCarryTheShapeFactorOnlyWhenWritten) {
+  const Output o = dl_output(2.65f, 2.0f, 0.37f);
+  const Result& r = o.result;
+  const RowLines rows = table_rows(r, o.shape_factor);
+  ASSERT_GE(rows.file.size(), 3u);
+  // The second row written is the point above the short row: npts - 1.
+  const int i = r.npts - 1;
+  float sa = 0, csa = 0;
+  ASSERT_FALSE(qv::read_record(rows.file[1], "28X,F10.5,F9.2", sa, csa));
+  EXPECT_NEAR(sa, 2.0 * r.sa[i], 1e-5);
+  EXPECT_NEAR(csa, 2.0 * r.csa[i], 0.005);
+  EXPECT_EQ(rows.screen[1], " " + rows.file[1]);
+  // Header: the total area of the spheres times SF.
+  const std::vector<std::string> lines = output_file_lines(o);
+  float ssa = 0;
+  ASSERT_FALSE(qv::read_record(lines[0], "27X,F8.5", ssa));
+  EXPECT_NEAR(ssa, 2.0 * r.total_sa_m2_per_cc, 1e-5);
+}
+
+TEST(ResultsBlock, LargeValuesKeepTheirWidthWithoutAsterisks) {
+  // Density 11.3, SF 12.5, n 10.5 in F4.2, F4.2 and F5.3 fields.
+  const Output o = dl_output(11.3f, 12.5f, 10.5f);
+  for (std::string line : results_block(o).lines) {
+    for (const char* unit : {"**2", "**3"})
+      for (std::size_t p; (p = line.find(unit)) != std::string::npos;) line.erase(p, 3);
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+  }
+  const auto& lines = results_block(o).lines;
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has(std::string(16, ' ') + "Particle Density =      11.3"));
+  EXPECT_TRUE(has(std::string(20, ' ') + "Shape Factor =      12.5"));
+  EXPECT_TRUE(has("  " "             n (Dist. Modulus) =     " "10.50"));
+}
+
+}  // namespace
+}  // namespace zrx
