@@ -256,4 +256,27 @@ TEST(CurveprepRead, BadFilesAreNamedOrRefused) {
   EXPECT_EQ(s.read("PL0001.DEF")[1], "     Line #,1 - QV0004.DAT                     labeled: Fine        ");
 }
 
+TEST(CurveprepRead, MergedTableOrNameThatCantBeUsedWritesNothing) {
+  Scratch s("refused");
+  // Two files of 60 sizes each, none shared: 120 rows would be needed.
+  for (int f = 0; f < 2; ++f) {
+    std::vector<std::string> l{qv::header_line("F", 1, 1, 1), qv::count_line(60)};
+    for (int i = 1; i <= 60; ++i) l.push_back(qv::short_row(i + 0.5 * f, 1.0 + i));
+    s.write("QV000" + std::to_string(f + 1) + ".DAT", l);
+  }
+  Session r = run_dialogue(s, "1\n2\nQV0001.DAT\nQV0002.DAT\nT\nT\nn\nn\nn\n");
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(shows(r, "  These lines have more than 100 different X values together;"));
+  EXPECT_EQ(s.read("PLNAME.DAT"), std::vector<std::string>{"PL0001.DAT"});  // no name used
+  EXPECT_FALSE(fs::exists(s.dir / "PL0001.DAT"));
+
+  // A counter name without DAT: the description file has no name.
+  s.write("PLNAME.DAT", {"PL0005.TXT"});
+  s.write("QV0003.DAT", qv_file("Fine"));
+  r = run_dialogue(s, "1\n1\nQV0003.DAT\nT\nT\nn\nn\n");
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(shows(r, "  The name counter PLNAME.DAT handed out PL0005.TXT, which holds no DAT;"));
+  EXPECT_FALSE(fs::exists(s.dir / "PL0005.TXT"));
+}
+
 }  // namespace
