@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/qvfile.h"
+
 namespace kolver {
 
 namespace {
@@ -67,7 +69,10 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
     }
   }
 
-  qv::Column s = size, c = cpft;
+  // Rows written by the suite on the grid go back onto the grid as they are.
+  qv::Column written = size;
+  qv::snap_written_sizes(written, n);
+  qv::Column s = written, c = cpft;
   int m = n;
   float porosity_unused = 0;
   qv::PORCALC(2, m, s, c, porosity_unused, 0.37f, 2);
@@ -76,7 +81,7 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   // The point below the finest input size exists only because that size is
   // on the grid and has material below it: PORCALC then adds one grid point,
   // extrapolated from the two finest input points.
-  grid.finest_extrapolated = m >= 3 && cpft[n] > 0.00001f && same_size(s[m - 1], size[n]);
+  grid.finest_extrapolated = m >= 3 && cpft[n] > 0.00001f && same_size(s[m - 1], written[n]);
 
   // Placement: the grid index of the largest size fixes the others.
   const auto start = grid_index_within_2_percent(s[1]);

@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         // On the grid, top 104.555 just below the grid size: the grid starts
         // there, and the extrapolated 73.892 point is dropped.
         EndCase{"on grid, top kept", {{87.896f, 20}, {104.555f, 100}}, false, 2, "    87.896    20.00"},
-        // Top 124.372 is F10.3 rounded up from 124.3718: the grid gains a
-        // 100 % point above it (Nin + 2 points), the extrapolated one still goes.
+        // Top 124.372 is F10.3 rounded up from 124.3718: read back as its
+        // grid size, it starts the grid itself; the extrapolated point goes.
         EndCase{"on grid, top rounded up",
                 {{87.896f, 20}, {104.555f, 50}, {124.372f, 100}},
                 false,
-                4,
+                3,
                 "    87.896    20.00"},
         // A QV-named copy keeps its rows: nothing was extrapolated.
         EndCase{"QV-named on grid", {{87.896f, 20}, {104.555f, 50}, {124.372f, 100}}, true, 3,
