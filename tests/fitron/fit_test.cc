@@ -189,6 +189,99 @@ TEST(PatternSearch, RefusesWhenNoPointHasDsBelowDl) {
   EXPECT_EQ(progress.evaluations, 0);
 }
 
+TEST(PatternSearch, OnTiesTheEarlierPointStaysBest) {
+  // A row below every Ds of the grid: every point sums to the same penalty,
+  // so each stage moves once, to its first point (every parameter one step
+  // down), and ends there.
+  const Rows rows = rows_of({{0.05f, 10}, {100, 100}});
+  struct Case {
+    int regime;
+    ZvPoint start, end;
+  } cases[] = {
+      {1, {50, 5, 1}, {42, 4.76f, 0.44f}},     // steps summed: 8 um, 0.24 um, 0.56
+      {2, {500, 5, 1}, {494, 4.47f, 0.849f}},  // 6 um, 0.53 um, 0.151
+  };
+  for (const auto& c : cases) {
+    Progress progress;
+    const auto outcome = fitron::pattern_search(rows, {1, 1}, c.start, c.regime, progress);
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result->point.dl_um, c.end.dl_um) << c.regime;
+    EXPECT_NEAR(outcome.result->point.ds_um, c.end.ds_um, 1e-5) << c.regime;
+    EXPECT_NEAR(outcome.result->point.n, c.end.n, 1e-5) << c.regime;
+    EXPECT_EQ(outcome.result->sum_of_squares, 100.0f);
+  }
+}
+
+// The pattern search as literally as it can be put: all 27 sums computed
+// afresh in every round, the best the earliest strictly smallest, starting
+// from the center's sum after a move.
+fitron::FitResult literal_pattern_search(const Rows& rows, FitRange range, ZvPoint center, int regime) {
+  const auto down = [](float v, float step, float floor) {
+    const float r = static_cast<float>(static_cast<double>(v) - step);
+    return r <= 0 ? floor : r;
+  };
+  const auto up = [](float v, float step) { return static_cast<float>(static_cast<double>(v) + step); };
+  float center_sum = 0;
+  for (int stage = 1; stage <= 11; ++stage) {
+    const auto h = fitron::stage_steps(regime, stage);
+    for (bool first_round = true;; first_round = false) {
+      const float dl[3] = {down(center.dl_um, h.dl_um, 0.5f), center.dl_um, up(center.dl_um, h.dl_um)};
+      const float ds[3] = {down(center.ds_um, h.ds_um, 0.1f), center.ds_um, up(center.ds_um, h.ds_um)};
+      const float n[3] = {static_cast<float>(static_cast<double>(center.n) - h.n), center.n, up(center.n, h.n)};
+      bool have_best = !first_round;
+      bool best_is_center = true;
+      ZvPoint best = center;
+      float best_sum = center_sum;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          for (int k = 0; k < 3; ++k) {
+            if (ds[j] >= dl[i]) continue;
+            const ZvPoint p{dl[i], ds[j], n[k]};
+            const float s = fitron::sum_of_squares(rows, range, p);
+            if (!have_best || s < best_sum) {
+              have_best = true;
+              best_is_center = i == 1 && j == 1 && k == 1;
+              best = p;
+              best_sum = s;
+            }
+          }
+      center = best;
+      center_sum = best_sum;
+      if (best_is_center) break;
+    }
+  }
+  fitron::FitResult r;
+  r.point = center;
+  r.sum_of_squares = center_sum;
+  return r;
+}
+
+TEST(PatternSearch, AgreesWithTheLiteralSearch) {
+  // Z-V rows, each searched from points around the truth.
+  const ZvCase truths[] = {{100, 1, 0.37}, {30, 0.4, 0.9}, {800, 8, 0.45}, {2500, 30, 0.7}};
+  unsigned seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xffff) / 65535.0;
+  };
+  for (const auto& t : truths) {
+    const Rows rows = zv_rows(t.dl, t.ds, t.n);
+    const auto ref = fitron::reference_rows(rows);
+    for (int trial = 0; trial < 4; ++trial) {
+      const ZvPoint start{std::trunc(static_cast<float>(t.dl * (0.8 + 0.4 * next()))),
+                          static_cast<float>(t.ds * (0.7 + 0.6 * next())), static_cast<float>(t.n * (0.7 + 0.6 * next()))};
+      const int regime = start.dl_um > 100 ? 2 : 1;
+      const FitRange range{ref.i1, ref.i2};
+      Progress progress;
+      const auto fast = fitron::pattern_search(rows, range, start, regime, progress);
+      ASSERT_TRUE(fast.result.has_value()) << fast.refusal;
+      const auto literal = literal_pattern_search(rows, range, start, regime);
+      EXPECT_EQ(fast.result->point, literal.point) << t.dl << " trial " << trial;
+      EXPECT_EQ(fast.result->sum_of_squares, literal.sum_of_squares) << t.dl << " trial " << trial;
+    }
+  }
+}
+
 TEST(SumOfSquares, PenalisesAModelAtOrBelowZeroAndSkipsUnmeasuredRows) {
   const Rows rows = rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 100}});
   const ZvPoint p{8, 1, 1};
