@@ -77,8 +77,7 @@ std::optional<std::string> fit_n_at(const Rows& rows, int j25, ZvPoint& p) {
   for (;;) {
     const float m = zv_cpft(x, p);
     if (!std::isfinite(m) || p.n > kMaxFittedN)
-      return "n can't be fitted at the row of " + number(x) + " um with DL=" + number(p.dl_um) +
-             " um: the model stays at or above its CPFT";
+      return "n can't be fitted at the row of " + number(x) + " um (DL=" + number(p.dl_um) + " um)";
     if (!(m >= y)) break;
     p.n = add(p.n, kNStep);
   }
@@ -202,8 +201,7 @@ std::optional<std::string> start_search(const Rows& rows, Progress& progress, St
 
   if (const std::optional<double> e = line_estimate(rows, ref.j25, ref.i2)) {
     if (*e > kMaxStartEstimateUm)
-      return "the line through the rows of " + number(x[ref.j25]) + " and " + number(x[ref.i2]) +
-             " um puts DL at " + number(*e) + " um, beyond any particle size";
+      return "the start line puts DL at " + number(*e) + " um, beyond any particle size";
     p.dl_um = start_dl(*e);
   } else {
     p.dl_um = start_dl(y[rows.count]);
@@ -298,8 +296,7 @@ FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start
 
       center = ZvPoint{dl[bi], ds[bj], n[bk]};
       if (center.n <= 0) {
-        outcome.refusal = "the fit drives n to 0 or below (n=" + number(center.n) +
-                          "): these rows don't follow a Z-V distribution";
+        outcome.refusal = "n goes to 0 or below (n=" + number(center.n) + "): the rows follow no Z-V distribution";
         return outcome;
       }
       if (moves == kMaxMovesPerStage) {

@@ -153,6 +153,26 @@ TEST_F(FitronRun, TrailingLinesOfAParticleNumberFileAreCutTo76Columns) {
   EXPECT_EQ(fitted(after[1]).count, static_cast<int>(before.size() - trailing.size()) - 2);
 }
 
+TEST_F(FitronRun, AFileFromTheParticleNumberProgramKeepsItsTrailingLines) {
+  for (const char* program : {"datumo", "zrx"})
+    if (!fs::exists(fs::path(QV_BIN_DIR) / program)) GTEST_SKIP() << program << " is not built";
+  write_lines(dir_ / "QVNAME.DAT", {"QV0007.DAT"});
+  ASSERT_EQ(run("datumo", "Y\nZ\nZV 100/1/.37\n1\n100,1,0.37\nN\n").status, 0);
+  ASSERT_EQ(run_fitron("QV0007.DAT").status, 0);
+  const ProgramRun made = run("zrx", "Y\nQ\nQV0007.DAT\n1.0\n2.65\nW\n50\n1.0\nN\n");
+  ASSERT_EQ(made.status, 0) << made.screen;
+  const auto before = lines_of("QV0008.DAT");
+  const int count = qv::parse_count(before.at(1)).value_or(0);
+  ASSERT_GT(static_cast<int>(before.size()), count + 3) << "rows, then heading, results and spacing table";
+
+  const ProgramRun r = run_fitron("QV0008.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0008.DAT");
+  expect_kept(before, after);
+  EXPECT_EQ(fitted(after[1]).count, count);
+  for (size_t i = 2; i < after.size(); ++i) EXPECT_EQ(after[i].size(), 76u) << "line " << i + 1;
+}
+
 TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
   struct Case {
     const char* what;
