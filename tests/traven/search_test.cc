@@ -1,0 +1,377 @@
+// TRAVEN's target and densest-packing searches: the fast search against the
+// plain nested loops, the notice's schedule and the printed lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/disttable.h"
+#include "tests/traven/search_reference.h"
+#include "traven/search.h"
+#include "traven/search_engine.h"
+#include "traven/search_notice.h"
+
+namespace traven {
+namespace {
+
+using traven_reference::literal_search;
+
+SearchInput full_range(SearchMode mode, int n, int increment) {
+  SearchInput in;
+  in.mode = mode;
+  in.n = n;
+  in.increment = increment;
+  for (int k = 1; k <= n; ++k) {
+    in.lo[k] = 0;
+    in.hi[k] = 100;
+  }
+  return in;
+}
+
+// A made-up grid CPFT table: distribution k falls from 100 % to 0 over the
+// grid, with its own shape.
+void fill_cpft(SearchInput& in, int npts, std::mt19937& rng, bool coarse_steps) {
+  in.npts = npts;
+  for (int i = 1; i <= npts; ++i) in.size[i] = qv::grid_size_log(i - 1);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 1; k <= in.n; ++k) {
+    float c = 100;
+    const int top = static_cast<int>(unit(rng) * npts / 3);  // leading 100 % points
+    for (int i = 1; i <= npts; ++i) {
+      if (i > top + 1) {
+        double drop = unit(rng) * 2.5 * c / std::max(1, npts - i + 1) + unit(rng) * 4;
+        if (coarse_steps) drop = std::round(drop);  // repeated values
+        c = static_cast<float>(std::max(0.0, c - drop));
+      }
+      in.cpft[k][i] = c;
+    }
+    if (unit(rng) < 0.5) in.cpft[k][npts] = 0;
+  }
+}
+
+std::string describe(const SearchInput& in) {
+  std::ostringstream s;
+  s << "mode " << static_cast<int>(in.mode) << " n " << in.n << " inc " << in.increment << " limits";
+  for (int k = 1; k <= in.n; ++k) s << ' ' << in.lo[k] << '-' << in.hi[k];
+  if (in.mode == SearchMode::TargetSsa) {
+    s << " ssa";
+    for (int k = 1; k <= in.n; ++k) s << ' ' << in.ssa[k];
+    s << " target " << in.ssa_target;
+  }
+  if (in.mode == SearchMode::TargetZrx) s << " zrx target " << in.zrx_target;
+  if (in.mode == SearchMode::DensestPacking) s << " npts " << in.npts;
+  return s.str();
+}
+
+void expect_same_list(const SearchResult& fast, const SearchResult& literal, const std::string& what) {
+  ASSERT_EQ(fast.evaluated, literal.evaluated) << what;
+  for (int slot = 1; slot <= 20; ++slot) {
+    ASSERT_EQ(fast.slots[slot].value, literal.slots[slot].value) << what << " slot " << slot;
+    for (int k = 1; k <= kMaxDistributions; ++k)
+      ASSERT_EQ(fast.slots[slot].fraction[k], literal.slots[slot].fraction[k])
+          << what << " slot " << slot << " distribution " << k;
+  }
+}
+
+// Number of compositions of n distributions at this increment, all 0-100.
+double full_count(int n, int increment) {
+  const int steps = 100 / increment;
+  double c = 1;
+  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
+  return c;
+}
+
+SearchInput random_input(std::mt19937& rng, SearchMode mode, double max_compositions) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  static const int kIncrements[] = {1, 2, 5, 10, 20, 25, 50};
+  int n = 0, increment = 0;
+  do {
+    n = 2 + static_cast<int>(unit(rng) * 9);
+    increment = kIncrements[static_cast<int>(unit(rng) * 7)];
+  } while (full_count(n, increment) > max_compositions);
+  SearchInput in = full_range(mode, n, increment);
+  for (int k = 1; k <= n; ++k) {
+    if (unit(rng) < 0.4) {
+      int a = static_cast<int>(unit(rng) * 101), b = static_cast<int>(unit(rng) * 101);
+      if (unit(rng) < 0.85 && a > b) std::swap(a, b);  // else a loop that does not run
+      in.lo[k] = a / increment * increment;
+      in.hi[k] = b / increment * increment;
+    }
+  }
+  const bool ties = unit(rng) < 0.5;
+  if (mode == SearchMode::DensestPacking) {
+    fill_cpft(in, 3 + static_cast<int>(unit(rng) * 30), rng, ties);
+    if (ties && n >= 3) in.cpft[2] = in.cpft[1];  // two identical distributions
+  } else {
+    for (int k = 1; k <= n; ++k) {
+      in.ssa[k] = ties ? static_cast<float>(0.5 * (1 + static_cast<int>(unit(rng) * 4)))
+                       : static_cast<float>(0.2 + unit(rng) * 8);
+      in.zrx[k] = ties ? 1.0e12 * (1 + static_cast<int>(unit(rng) * 3)) : std::pow(10.0, 9 + unit(rng) * 7);
+    }
+    if (ties && n >= 3) {
+      in.ssa[3] = in.ssa[1];
+      in.zrx[3] = in.zrx[1];
+    }
+    // A target hit exactly by some composition, or anywhere in the range, or outside it.
+    const double pick = unit(rng);
+    if (pick < 0.4) {
+      int left = 100;
+      double s = 0, z = 0;
+      for (int k = 1; k <= n && left > 0; ++k) {
+        const int p = k == n ? left : std::min(left, static_cast<int>(unit(rng) * (left / increment + 1)) * increment);
+        s += fraction_of_percent(p) * static_cast<double>(in.ssa[k]);
+        z += fraction_of_percent(p) * in.zrx[k];
+        left -= p;
+      }
+      in.ssa_target = static_cast<float>(s);
+      in.zrx_target = z;
+    } else if (pick < 0.9) {
+      in.ssa_target = static_cast<float>(0.3 + unit(rng) * 7);
+      in.zrx_target = std::pow(10.0, 9.5 + unit(rng) * 6);
+    } else {
+      in.ssa_target = unit(rng) < 0.5 ? 0.01f : 50.0f;
+      in.zrx_target = unit(rng) < 0.5 ? 1.0 : 1.0e20;
+    }
+  }
+  return in;
+}
+
+TEST(SearchAgainstLiteral, RandomTargetSearches) {
+  std::mt19937 rng(20240501);
+  for (int round = 0; round < 400; ++round) {
+    const SearchMode mode = round % 2 ? SearchMode::TargetZrx : SearchMode::TargetSsa;
+    const SearchInput in = random_input(rng, mode, 60000);
+    const int threads = 1 + round % 4;
+    const SearchResult fast = run_search_on_threads(in, {}, threads);
+    const SearchResult literal = literal_search(in).result;
+    expect_same_list(fast, literal, describe(in) + " threads " + std::to_string(threads));
+  }
+}
+
+TEST(SearchAgainstLiteral, RandomDensestPackingSearches) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 150; ++round) {
+    const SearchInput in = random_input(rng, SearchMode::DensestPacking, 6000);
+    const int threads = 1 + round % 3;
+    const SearchResult fast = run_search_on_threads(in, {}, threads);
+    const SearchResult literal = literal_search(in).result;
+    expect_same_list(fast, literal, describe(in) + " threads " + std::to_string(threads));
+    for (int slot = 1; slot <= 20; ++slot) {
+      if (fast.slots[slot].fraction[1] <= 1.1f) {
+        EXPECT_LE(fast.slots[slot].value, 40.0) << describe(in);
+      }
+    }
+  }
+}
+
+// Larger searches, where the cut-off branches and the threads matter most.
+TEST(SearchAgainstLiteral, LargerSearchesWithCutOffs) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 6; ++round) {
+    SearchInput in = full_range(round < 4 ? (round % 2 ? SearchMode::TargetZrx : SearchMode::TargetSsa)
+                                          : SearchMode::DensestPacking,
+                                round < 4 ? 5 : 4, 2);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 1; k <= in.n; ++k) {
+      in.ssa[k] = static_cast<float>(0.5 + unit(rng) * 5);
+      in.zrx[k] = std::pow(10.0, 10 + unit(rng) * 4);
+    }
+    in.ssa_target = 2.5f;
+    in.zrx_target = 3.0e12;
+    if (in.mode == SearchMode::DensestPacking) fill_cpft(in, 25, rng, round == 5);
+    expect_same_list(run_search_on_threads(in, {}, 4), literal_search(in).result, describe(in));
+  }
+}
+
+TEST(SearchPorosity, MatchesPorcalcBitForBit) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 2000; ++round) {
+    SearchInput in;
+    in.n = 1;
+    fill_cpft(in, 1 + round % 40, rng, round % 3 == 0);
+    qv::Column b = in.cpft[1];
+    if (round % 7 == 0) b[in.npts] = 100;  // nothing between top and finest size
+    int npts = in.npts;
+    qv::Column size = in.size;
+    float expected = 0;
+    qv::PORCALC(1, npts, size, b, expected, 0.37f, 1);
+    ASSERT_EQ(blend_porosity(b.data(), in.npts), expected) << round;
+  }
+}
+
+TEST(SearchEnumeration, TwoDistributionsAtFiftyVisitedInOrder) {
+  // Equal SSA everywhere: above the target the ties print in the order of
+  // enumeration, below it in the reverse order.
+  SearchInput in = full_range(SearchMode::TargetSsa, 2, 50);
+  in.ssa[1] = in.ssa[2] = 1.0f;
+  in.ssa_target = 0.5f;
+  SearchResult above = run_search(in);
+  EXPECT_EQ(above.evaluated, 3);
+  EXPECT_EQ(above.slots[3].fraction[1], 0.0f);
+  EXPECT_EQ(above.slots[2].fraction[1], 0.5f);
+  EXPECT_EQ(above.slots[1].fraction[1], 1.0f);
+  in.ssa_target = 1.5f;
+  SearchResult below = run_search(in);
+  EXPECT_EQ(below.slots[11].fraction[1], 1.0f);
+  EXPECT_EQ(below.slots[12].fraction[1], 0.5f);
+  EXPECT_EQ(below.slots[13].fraction[1], 0.0f);
+}
+
+TEST(SearchEnumeration, LeadingHundredPercentLeavesTheRestAtZero) {
+  // The third distribution's lower limit is 20, yet 100/0/0 and every
+  // composition whose first two reach 100 (50/50/0 ...) are evaluated.
+  SearchInput in = full_range(SearchMode::TargetSsa, 3, 10);
+  in.lo[3] = 20;
+  in.hi[3] = 40;
+  in.ssa[1] = 1, in.ssa[2] = 2, in.ssa[3] = 4;
+  in.ssa_target = 0.0f;
+  const SearchResult fast = run_search(in);
+  expect_same_list(fast, literal_search(in).result, "lower limit above 0");
+  // P(1) = 100 or P(1) + P(2) = 100 (11 of them) plus P(3) = 20, 30, 40 (9 + 8 + 7).
+  EXPECT_EQ(fast.evaluated, 11 + 9 + 8 + 7);
+}
+
+std::vector<std::string> dialogue_log(const SearchInput& in) {
+  std::istringstream answers;
+  std::ostringstream screen;
+  qv::Console con(answers, screen, [](int) {}, false);
+  search_dialogue(con, in);
+  return con.log();
+}
+
+const std::string kBlank = "+" + std::string(21, ' ');
+const std::string kRunning = "+ RUNNING, Please Wait";
+
+TEST(SearchDialogue, TiesAboveTargetPrintInEnumerationOrder) {
+  SearchInput in = full_range(SearchMode::TargetSsa, 2, 50);
+  in.ssa[1] = in.ssa[2] = 1.0f;
+  in.ssa_target = 0.5f;
+  const std::vector<std::string> expected = {
+      "",
+      "             ",
+      "    SSA   %DST 1 %DST 2 ",
+      " ",
+      kRunning,
+      kBlank,
+      "   1.00000    0.0  100.0",
+      "   1.00000   50.0   50.0",
+      "   1.00000  100.0    0.0",
+      "   0.50000",
+  };
+  EXPECT_EQ(dialogue_log(in), expected);
+}
+
+TEST(SearchDialogue, TiesBelowTargetPrintInReverseOrder) {
+  SearchInput in = full_range(SearchMode::TargetSsa, 2, 50);
+  in.ssa[1] = in.ssa[2] = 1.0f;
+  in.ssa_target = 1.0f;  // equal to the target: just below the target line
+  const std::vector<std::string> log = dialogue_log(in);
+  const std::vector<std::string> rows(log.end() - 4, log.end());
+  const std::vector<std::string> expected = {
+      "   1.00000",
+      "   1.00000  100.0    0.0",
+      "   1.00000   50.0   50.0",
+      "   1.00000    0.0  100.0",
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(SearchDialogue, NoCompositionPrintsOnlyTheTarget) {
+  SearchInput in = full_range(SearchMode::TargetSsa, 2, 10);
+  in.hi[1] = in.hi[2] = 20;
+  in.ssa[1] = 1, in.ssa[2] = 2;
+  in.ssa_target = 1.25f;
+  const std::vector<std::string> expected = {"", "             ", "    SSA   %DST 1 %DST 2 ", " ", kBlank,
+                                             "   1.25000"};
+  EXPECT_EQ(dialogue_log(in), expected);
+}
+
+TEST(SearchDialogue, FewerThanTenAboveAndTheRestBelow) {
+  // SSA 1 and 3 at increment 25: 3.0, 2.5, 2.0, 1.5, 1.0; target 2.2.
+  SearchInput in = full_range(SearchMode::TargetSsa, 2, 25);
+  in.ssa[1] = 1, in.ssa[2] = 3;
+  in.ssa_target = 2.2f;
+  const std::vector<std::string> log = dialogue_log(in);
+  const std::vector<std::string> rows(log.begin() + 6, log.end());
+  const std::vector<std::string> expected = {
+      "   3.00000    0.0  100.0", "   2.50000   25.0   75.0", "   2.20000",
+      "   2.00000   50.0   50.0", "   1.50000   75.0   25.0", "   1.00000  100.0    0.0",
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(SearchDialogue, ZrxValuesInExponentForm) {
+  SearchInput in = full_range(SearchMode::TargetZrx, 2, 50);
+  in.zrx[1] = 1.25e15, in.zrx[2] = 2.5e15;
+  in.zrx_target = 1.25e15;
+  const std::vector<std::string> log = dialogue_log(in);
+  EXPECT_EQ(log[2], "    ZRX   %DST 1 %DST 2 ");
+  const std::vector<std::string> rows(log.begin() + 6, log.end());
+  const std::vector<std::string> expected = {
+      " .2500E+16    0.0  100.0",
+      " .1875E+16   50.0   50.0",
+      " .1250E+16",
+      " .1250E+16  100.0    0.0",
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(SearchDialogue, DensestPackingThreeCompositionsDensestFirst) {
+  SearchInput in = full_range(SearchMode::DensestPacking, 2, 50);
+  std::mt19937 rng(11);
+  fill_cpft(in, 20, rng, false);
+  const std::vector<std::string> log = dialogue_log(in);
+  ASSERT_EQ(log.size(), 9u);
+  EXPECT_EQ(log[1], " MIN THEOR. %");
+  EXPECT_EQ(log[2], " POROSITY %DST 1 %DST 2 ");
+  const SearchResult literal = literal_search(in).result;
+  double previous = -1;
+  for (int row = 0; row < 3; ++row) {
+    const std::string& line = log[6 + row];
+    const double porosity = std::stod(line.substr(1, 9));
+    EXPECT_LE(porosity, 40.0);
+    EXPECT_GE(porosity, previous);
+    previous = porosity;
+    EXPECT_EQ(line, qv::record("1X,F9.5,2F7.1", literal.slots[row + 1].value,
+                               100.0 * literal.slots[row + 1].fraction[1],
+                               100.0 * literal.slots[row + 1].fraction[2]));
+  }
+}
+
+TEST(SearchDialogue, NoticeFollowsTheCountRecordForRecord) {
+  // 6 distributions at 10 %: 3003 compositions.
+  SearchInput in = full_range(SearchMode::TargetSsa, 6, 10);
+  for (int k = 1; k <= 6; ++k) in.ssa[k] = static_cast<float>(k);
+  in.ssa_target = 3.3f;
+  const std::vector<std::string> log = dialogue_log(in);
+  std::vector<std::string> notice;
+  for (const std::string& r : log)
+    if (!r.empty() && r[0] == '+') notice.push_back(r);
+  EXPECT_EQ(notice, literal_search(in, true).notice);
+  EXPECT_EQ(notice.size(), 302u);  // 301 during the search, then the last blanking
+}
+
+TEST(RunningNotice, CoalescedBeyondTheExactCount) {
+  std::istringstream answers;
+  std::ostringstream screen;
+  qv::Console con(answers, screen, [](int) {}, false);
+  double now = 0;
+  RunningNotice notice(con, [&] { return now; });
+  for (std::int64_t c = 1000; c <= 2000000; c += 1000) notice.advance(c);
+  EXPECT_EQ(con.log().size(), 10000u);  // on and off every 20 up to 100000, nothing after
+  now = 1.0;
+  notice.advance(2000001);
+  notice.advance(2000002);
+  ASSERT_EQ(con.log().size(), 10001u);
+  EXPECT_EQ(con.log().back(), kRunning);  // the last exact record was the blanking
+  notice.finish();
+  EXPECT_EQ(con.log().back(), kBlank);
+}
+
+}  // namespace
+}  // namespace traven

@@ -1,0 +1,119 @@
+#include "traven/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/fields.h"
+#include "traven/search_engine.h"
+#include "traven/search_notice.h"
+
+namespace traven {
+
+namespace {
+
+constexpr std::string_view kNoticeOn = "\"+ RUNNING, Please Wait\"";
+constexpr std::string_view kNoticeOff = "\"+                     \"";  // "+" and 21 blanks
+
+double steady_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Writes one record of a format whose number of fields depends on N.
+void put_record(qv::Console& con, std::string_view fmt, const std::vector<qv::FieldArg>& args) {
+  con.emit(qv::format_records(fmt, args));
+}
+
+// The heading over the kept list: the value column's label and one column
+// label per distribution, 7 columns wide.
+void show_heading(qv::Console& con, const SearchInput& input) {
+  const bool densest = input.mode == SearchMode::DensestPacking;
+  con.write(densest ? "/\" MIN THEOR. %\"" : "/\"             \"");
+  std::vector<std::string> labels;
+  for (int k = 1; k <= input.n; ++k) labels.push_back("%DST " + std::to_string(k));
+  std::vector<qv::FieldArg> args;
+  args.emplace_back(std::string_view(densest                                ? "POROSITY"
+                                     : input.mode == SearchMode::TargetZrx ? "   ZRX  "
+                                                                           : "   SSA  "));
+  for (const std::string& label : labels) args.emplace_back(std::string_view(label));
+  put_record(con, "1X,A8,1X,10A7", args);
+  con.write("\" \"");
+}
+
+bool empty_slot(const KeptSlot& slot) { return slot.fraction[1] > 1.1f || slot.fraction[2] > 1.1f; }
+
+void show_slot(qv::Console& con, std::string_view fmt, const KeptSlot& slot, int n) {
+  if (empty_slot(slot)) return;
+  std::vector<qv::FieldArg> args{slot.value};
+  for (int k = 1; k <= n; ++k) args.emplace_back(100.0 * static_cast<double>(slot.fraction[k]));
+  put_record(con, fmt, args);
+}
+
+// Target searches: largest value first, the target between the two halves.
+void show_target_list(qv::Console& con, const SearchInput& input, const SearchResult& result) {
+  const bool zrx = input.mode == SearchMode::TargetZrx;
+  const std::string_view fmt = zrx ? "1X,E9.4,10F7.1" : "1X,F9.5,10F7.1";
+  for (int slot = 10; slot >= 1; --slot) show_slot(con, fmt, result.slots[slot], input.n);
+  const double target = zrx ? input.zrx_target : static_cast<double>(input.ssa_target);
+  con.write(zrx ? "1X,E9.4" : "1X,F9.5", target);
+  for (int slot = 11; slot <= 20; ++slot) show_slot(con, fmt, result.slots[slot], input.n);
+}
+
+void show_densest_list(qv::Console& con, const SearchInput& input, const SearchResult& result) {
+  for (int slot = 1; slot <= 20; ++slot) show_slot(con, "1X,F9.5,10F7.1", result.slots[slot], input.n);
+}
+
+}  // namespace
+
+RunningNotice::RunningNotice(qv::Console& con, Clock clock)
+    : con_(con), clock_(clock ? std::move(clock) : Clock(steady_seconds)) {}
+
+void RunningNotice::show(bool on) {
+  con_.put(qv::record(on ? kNoticeOn : kNoticeOff));
+  on_ = on;
+}
+
+void RunningNotice::advance(std::int64_t evaluated) {
+  // Record for record: on at counts 1, 21, 41, ..., off at 11, 31, ...
+  const std::int64_t exact_end = std::min(evaluated, kNoticeExactCount);
+  while (counted_ < exact_end) {
+    const std::int64_t phase = counted_ % 20;  // the last count's place in its cycle of 20, 0 for 20
+    const std::int64_t next = counted_ + (phase < 1 ? 1 - phase : phase < 11 ? 11 - phase : 21 - phase);
+    if (next > exact_end) {
+      counted_ = exact_end;
+      break;
+    }
+    counted_ = next;
+    show(next % 20 == 1);
+    last_shown_ = clock_();
+  }
+  if (evaluated > counted_ && evaluated > kNoticeExactCount) {
+    const double now = clock_();
+    if (now - last_shown_ >= 0.25) {
+      show(!on_);
+      last_shown_ = now;
+    }
+    counted_ = evaluated;
+  }
+}
+
+void RunningNotice::finish() { show(false); }
+
+SearchResult run_search(const SearchInput& input, const ProgressFn& progress) {
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return run_search_on_threads(input, progress, threads);
+}
+
+void search_dialogue(qv::Console& con, const SearchInput& input) {
+  show_heading(con, input);
+  RunningNotice notice(con);
+  const SearchResult result = run_search(input, [&](std::int64_t evaluated) { notice.advance(evaluated); });
+  notice.finish();
+  if (input.mode == SearchMode::DensestPacking) show_densest_list(con, input, result);
+  else show_target_list(con, input, result);
+}
+
+}  // namespace traven
