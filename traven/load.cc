@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/fields.h"
+#include "common/qvfile.h"
 
 namespace traven {
 
@@ -88,6 +89,8 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
   int m = points.count;
   qv::Column size = points.size;
   qv::Column cpft = points.cpft;
+  // Rows the suite wrote on the grid go back onto the grid as they are.
+  qv::snap_written_sizes(size, m);
   float porosity = 0;  // not used: the blend computes its own
   qv::PORCALC(2, m, size, cpft, porosity, 0.37f, 2);
 

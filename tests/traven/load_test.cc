@@ -67,10 +67,10 @@ TEST(BlendGrid, QvFileOnGridSizesKeepsItsValues) {
     const Placement placed = place_points(grid, 1, points);
     ASSERT_TRUE(placed.ok()) << placed.refusal;
     SCOPED_TRACE(finest);
-    // 147.944 lies above the grid size 147.943985: the grid starts one step
-    // higher, at a 100 % point.
-    EXPECT_EQ(placed.start, 20);
-    for (int i = 1; i <= 20; ++i) EXPECT_EQ(grid.cpft[1][i], 100.0f) << i;
+    // 147.944 is the grid size 147.943985 as written: read back as that
+    // grid size, the file starts on its own row.
+    EXPECT_EQ(placed.start, 21);
+    for (int i = 1; i <= 21; ++i) EXPECT_EQ(grid.cpft[1][i], 100.0f) << i;
     for (int i = 21; i <= 29; ++i) EXPECT_NEAR(grid.cpft[1][i], cpft_coarse_first[i - 21], 1e-4) << i;
     EXPECT_NEAR(grid.cpft[1][30], finest, 1e-4);
     if (finest == 0.0) {
