@@ -349,25 +349,24 @@ std::string format_e(double v, int w, int d, char letter) {
   return stars(w);
 }
 
-bool parse_number(std::string_view text, double& out) {
+namespace {
+
+template <class Real>
+bool parse_real(std::string_view text, Real& out) {
   std::string s = normalise_number(text, true);
   if (s.empty()) return false;
-  double v = 0;
+  Real v = 0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), v);
   if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }
 
-bool parse_number(std::string_view text, float& out) {
-  std::string s = normalise_number(text, true);
-  if (s.empty()) return false;
-  float v = 0;
-  auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
+}  // namespace
+
+bool parse_number(std::string_view text, double& out) { return parse_real(text, out); }
+
+bool parse_number(std::string_view text, float& out) { return parse_real(text, out); }
 
 bool parse_integer(std::string_view text, int& out) {
   std::string s = normalise_number(text, false);

@@ -245,4 +245,12 @@ std::string paired_heading(std::string_view label, int line) {
   return heading;
 }
 
+std::array<std::string, 2> ask_titles(Console& con) {
+  con.write("//\" Enter two title lines: \"");
+  std::array<std::string, 2> titles;
+  titles[0] = con.read_text(80);
+  titles[1] = con.read_text(80);
+  return titles;
+}
+
 }  // namespace qv

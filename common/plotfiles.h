@@ -152,4 +152,8 @@ void show_stored(Console& con, std::string_view data_file_name);
 // "Hist" (even lines, the histogram).
 std::string paired_heading(std::string_view label, int line);
 
+// The two title lines of a graph (80 characters each), asked after the record
+// " Enter two title lines: ".
+std::array<std::string, 2> ask_titles(Console& con);
+
 }  // namespace qv

@@ -74,14 +74,6 @@ std::vector<std::string> ask_file_names(qv::Console& con, const fs::path& dir, i
   return names;
 }
 
-std::array<std::string, 2> ask_titles(qv::Console& con) {
-  con.write("//\" Enter two title lines: \"");
-  std::array<std::string, 2> titles;
-  titles[0] = con.read_text(80);
-  titles[1] = con.read_text(80);
-  return titles;
-}
-
 std::string ask_relabel(qv::Console& con, const std::string& file, const std::string& label) {
   for (;;) {
     con.write("/\" Do you want to relabel file \",A30", file);
@@ -185,7 +177,7 @@ void run(qv::Console& con, const fs::path& dir) {
     } else {
       files = ask_file_names(con, dir, ask_file_count(con, type));
     }
-    const std::array<std::string, 2> titles = ask_titles(con);
+    const std::array<std::string, 2> titles = qv::ask_titles(con);
     make_graph(con, dir, type, files, titles);
     if (!qv::ask_yes_no(con, "//\" Do you want another plot?  \"\\")) return;
     graph_written = true;

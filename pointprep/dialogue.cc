@@ -69,14 +69,6 @@ int ask_point_count(qv::Console& con) {
   }
 }
 
-std::array<std::string, 2> ask_titles(qv::Console& con) {
-  con.write("//\" Enter two title lines: \"");
-  std::array<std::string, 2> titles;
-  titles[0] = con.read_text(80);
-  titles[1] = con.read_text(80);
-  return titles;
-}
-
 int ask_line_count(qv::Console& con) {
   int nl = 0;
   for (;;) {
@@ -174,7 +166,7 @@ void ask_points(qv::Console& con, qv::PlotLine& line) {
 void run(qv::Console& con, const std::filesystem::path& dir) {
   for (;;) {
     const int nl = ask_line_count(con);
-    const std::array<std::string, 2> titles = ask_titles(con);
+    const std::array<std::string, 2> titles = qv::ask_titles(con);
     std::vector<qv::PlotLine> lines(static_cast<size_t>(nl));
     for (int l = 1; l <= nl; ++l) {
       qv::PlotLine& line = lines[static_cast<size_t>(l - 1)];
