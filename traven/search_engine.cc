@@ -94,8 +94,11 @@ double coarse_class_weight() {
   return w;
 }
 
-// Porosity from the fractions finer F(1..m) (4-byte, indexed from 1).
-inline float porosity_of_fractions(const float* frac, int m, double w) {
+// Porosity from the fractions finer F(1..m) (4-byte, indexed from 1). Once
+// a partial maximum reaches give_up the porosity can only come out above the
+// kept list's worst, and infinity is returned instead.
+inline float porosity_of_fractions(const float* frac, int m, double w,
+                                   float give_up = std::numeric_limits<float>::infinity()) {
   if (m <= 1) return 40.0f;
   const float d = static_cast<float>(1.0 - frac[m]);
   if (d <= 0) return 40.0f;
@@ -107,9 +110,24 @@ inline float porosity_of_fractions(const float* frac, int m, double w) {
   for (int j = 2; j <= m; ++j) {
     x = static_cast<float>((frac[j - 1] - static_cast<double>(frac[j])) / d);
     smax = std::max(smax, static_cast<float>(run + x / w));
+    if (smax >= give_up) return std::numeric_limits<float>::infinity();
     run += x;
   }
   return smax > 0 ? static_cast<float>(40.0 * (1.0 - 1.0 / smax)) : 40.0f;
+}
+
+inline float porosity_of_maximum(float smax) {
+  return smax > 0 ? static_cast<float>(40.0 * (1.0 - 1.0 / smax)) : 40.0f;
+}
+
+// The least partial maximum S whose porosity lies above `worst`.
+float give_up_maximum(float worst) {
+  if (!(worst < 40.0f)) return std::numeric_limits<float>::infinity();
+  float s = static_cast<float>(1.0 / (1.0 - worst / 40.0));
+  const float inf = std::numeric_limits<float>::infinity();
+  while (s > 0 && porosity_of_maximum(s) > worst) s = std::nextafter(s, -inf);
+  while (porosity_of_maximum(s) <= worst) s = std::nextafter(s, inf);
+  return s;
 }
 
 // Everything the workers share: the loop ranges, the count of compositions
@@ -381,7 +399,18 @@ class Worker {
     } else {
       for (int i = 1; i <= m; ++i) frac[i] = static_cast<float>(static_cast<float>(prefix[i]) / 100.0);
     }
-    offer_densest(porosity_of_fractions(frac, m, plan_.w));
+    offer_densest(porosity_of_fractions(frac, m, plan_.w, give_up()));
+  }
+
+  // The partial maximum beyond which a blend cannot enter the list.
+  float give_up() {
+    const Entry& worst = densest_.last();
+    if (worst.empty) return std::numeric_limits<float>::infinity();
+    if (worst.value != give_up_for_) {
+      give_up_for_ = worst.value;
+      give_up_ = give_up_maximum(static_cast<float>(worst.value));
+    }
+    return give_up_;
   }
 
   void offer_target(double sum) {
@@ -489,17 +518,25 @@ class Worker {
     }
   }
 
+  // The last two levels of a densest-packing search. Along the line
+  // p(n-1) + p(n) = rest every S(j) = u_j/D is a ratio of linear functions,
+  // so the blends whose largest S(j) stays under a bound T satisfy
+  // u_j <= T*D for every j: linear in p(n-1), an interval. Only the passes in
+  // that interval are evaluated.
   void fiber_densest(int s) {
     const int n = plan_.n;
     const int k = n - 1;
-    const int last = plan_.last_pass(k, s);
+    int first_t = 0;
+    int last_t = plan_.last_pass(k, s);
     const int rest = 100 - s;
     const int m = plan_.npts;
+    if (last_t < 0) return;
+    narrow_densest_fiber(rest, first_t, last_t);
     const double* prefix = &blend_[(k - 1) * kStride];
     const double* c1 = &plan_.cp[k * kStride];
     const double* c2 = &plan_.cp[n * kStride];
     float frac[qv::kMaxPoints + 2];
-    for (int t = 0; t <= last; ++t) {
+    for (int t = first_t; t <= last_t; ++t) {
       const int v = plan_.lo[k] + t * plan_.inc;
       const int w = rest - v;
       if (w != 0 && !plan_.member(n, w)) continue;
@@ -513,8 +550,44 @@ class Worker {
         for (int i = 1; i <= m; ++i)
           frac[i] = static_cast<float>(static_cast<float>((prefix[i] + c1[i] * f1) + c2[i] * f2) / 100.0);
       }
-      offer_densest(porosity_of_fractions(frac, m, plan_.w));
+      offer_densest(porosity_of_fractions(frac, m, plan_.w, give_up()));
     }
+  }
+
+  void narrow_densest_fiber(int rest, int& first_t, int& last_t) const {
+    const Entry& worst = densest_.last();
+    const int n = plan_.n;
+    const int k = n - 1;
+    if (worst.empty || plan_.npts < 2) return;
+    const double limit = worst.value + 1e-4;
+    if (limit >= 40.0) return;
+    const double r = rest / 100.0;
+    const double d0 = bound_d_[k - 1];
+    const double gamma = d0 + r * plan_.bound_d[n];
+    const double delta = (plan_.bound_d[k] - plan_.bound_d[n]) / 100.0;
+    const double d_min = std::min(gamma, gamma + delta * rest);
+    if (!(d_min >= 1e-3)) return;
+    const double bound = (1.0 / (1.0 - limit / 40.0) + 1e-4 / d_min) / (1.0 - 1e-5 / d_min);
+    double v_low = 0, v_high = rest;
+    const double* u0 = &bound_u_[(k - 1) * kStride];
+    for (int j = 1; j <= plan_.npts; ++j) {
+      const double* a = &plan_.bound_a[j * (kLevels + 2)];
+      const double alpha = u0[j] + r * a[n];
+      const double beta = (a[k] - a[n]) / 100.0;
+      const double c = beta - bound * delta;
+      const double rhs = bound * gamma - alpha;
+      if (c > 0) v_high = std::min(v_high, rhs / c);
+      else if (c < 0) v_low = std::max(v_low, rhs / c);
+      else if (rhs < 0) v_high = -1;
+      if (!(v_low <= v_high)) {
+        last_t = -1;
+        return;
+      }
+    }
+    const double ta = std::floor((v_low - plan_.lo[k]) / plan_.inc) - 1;
+    const double tb = std::ceil((v_high - plan_.lo[k]) / plan_.inc) + 1;
+    if (ta > first_t) first_t = static_cast<int>(std::min<double>(ta, last_t + 1));
+    if (tb < last_t) last_t = static_cast<int>(std::max<double>(tb, first_t - 1));
   }
 
   // Densest packing: below a node, S(j) = u_j/D with u_j and D linear in the
@@ -560,6 +633,8 @@ class Worker {
   std::vector<double> blend_, bound_u_;
   std::array<double, kLevels + 2> bound_d_{};
   KeptList upper_, lower_, densest_;
+  double give_up_for_ = -1;
+  float give_up_ = std::numeric_limits<float>::infinity();
 };
 
 SearchResult empty_result(const SearchInput& input) {
