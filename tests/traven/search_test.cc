@@ -177,12 +177,13 @@ TEST(SearchAgainstLiteral, LargerSearchesWithCutOffs) {
                                           : SearchMode::DensestPacking,
                                 round < 4 ? 5 : 4, 2);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const bool ties = round >= 2;  // few distinct values, a target many compositions hit
     for (int k = 1; k <= in.n; ++k) {
-      in.ssa[k] = static_cast<float>(0.5 + unit(rng) * 5);
-      in.zrx[k] = std::pow(10.0, 10 + unit(rng) * 4);
+      in.ssa[k] = ties ? 0.5f * static_cast<float>(1 + k % 3) : static_cast<float>(0.5 + unit(rng) * 5);
+      in.zrx[k] = ties ? 1.0e12 * (1 + k % 3) : std::pow(10.0, 10 + unit(rng) * 4);
     }
-    in.ssa_target = 2.5f;
-    in.zrx_target = 3.0e12;
+    in.ssa_target = ties ? 1.0f : 2.5f;
+    in.zrx_target = ties ? 2.0e12 : 3.0e12;
     if (in.mode == SearchMode::DensestPacking) fill_cpft(in, 25, rng, round == 5);
     expect_same_list(run_search_on_threads(in, {}, 4), literal_search(in).result, describe(in));
   }
