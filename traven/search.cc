@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,9 @@ RunningNotice::RunningNotice(qv::Console& con, Clock clock)
 
 void RunningNotice::show(bool on) {
   con_.put(qv::record(on ? kNoticeOn : kNoticeOff));
+  // The notice stays on its line: without a flush a terminal would show it
+  // only when the search is over.
+  std::cout.flush();
   on_ = on;
 }
 
