@@ -2,7 +2,7 @@
 // for 3 to 10 distributions at increments 10, 5, 2 and 1 %.
 //
 // The plain loops are run where they finish in a few minutes: every case up
-// to 2e9 compositions in mode S and up to 1.2e8 in mode D (this takes in the
+// to 1e8 compositions in mode S and up to 1.2e8 in mode D (this takes in the
 // densest-packing case of 6 distributions at 1 %). Ten distributions at 1 %
 // in mode S (4.3e12 compositions) is out of their reach; its time is
 // estimated from their rate on the largest case they run. Ten distributions
@@ -110,7 +110,7 @@ int register_all() {
               ->UseRealTime()
               ->Unit(benchmark::kMillisecond);
         }
-        if (count <= (densest ? 1.2e8 : 2.0e9)) {
+        if (count <= (densest ? 1.2e8 : 1.0e8)) {
           benchmark::RegisterBenchmark((name + "/literal").c_str(), literal_search, mode, n, increment)
               ->Iterations(1)
               ->UseRealTime()
