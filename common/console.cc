@@ -47,6 +47,8 @@ void Console::put(std::string_view record) {
     out_ << '\n';
   }
   out_ << text;
+  // An overwritten line (a notice during long work) is shown at once.
+  if (control == '+') out_.flush();
   line_open_ = true;
   prompt_open_ = false;
 }
@@ -123,7 +125,7 @@ void Console::finish() {
 bool is_yes(char c) { return c == 'Y' || c == 'y' || c == '1'; }
 bool is_no(char c) { return c == 'N' || c == 'n' || c == '0'; }
 
-bool ask_yes_no(Console& con, std::string_view prompt_fmt) {
+bool ask_yes_no(Console& con, Format<> prompt_fmt) {
   for (;;) {
     con.write(prompt_fmt);
     char c = con.read_letter();
@@ -132,7 +134,7 @@ bool ask_yes_no(Console& con, std::string_view prompt_fmt) {
   }
 }
 
-std::string ask_text(Console& con, std::string_view prompt_fmt, int width) {
+std::string ask_text(Console& con, Format<> prompt_fmt, int width) {
   con.write(prompt_fmt);
   return con.read_text(width);
 }
@@ -229,7 +231,7 @@ bool ask_skip_remarks(Console& con, SkipRule rule) {
   }
 }
 
-char end_screen(Console& con, std::string_view prompt_fmt) {
+char end_screen(Console& con, Format<> prompt_fmt) {
   con.write(prompt_fmt);
   char c = con.read_letter();
   con.clear();

@@ -54,8 +54,8 @@ class Console {
 
   // Writes the records of a format; a trailing "\" makes the last a prompt.
   template <class... A>
-  void write(std::string_view fmt, const A&... args) {
-    emit(records(fmt, args...));
+  void write(Format<A...> fmt, const A&... args) {
+    emit(records<A...>(fmt, args...));
   }
   void emit(const Records& r);
   // One record, carriage control included.
@@ -109,12 +109,12 @@ bool is_no(char c);
 
 // Asks a yes/no question until the answer is one of the six letters: writes
 // the prompt format (no arguments) each time.
-bool ask_yes_no(Console& con, std::string_view prompt_fmt);
+bool ask_yes_no(Console& con, Format<> prompt_fmt);
 
 // Writes prompt_fmt, reads values in free form, and asks again (the prompt
 // only) after a read error.
 template <class... T>
-void ask_free(Console& con, std::string_view prompt_fmt, T&... out) {
+void ask_free(Console& con, Format<> prompt_fmt, T&... out) {
   for (;;) {
     con.write(prompt_fmt);
     if (con.read_free(out...)) return;
@@ -122,7 +122,7 @@ void ask_free(Console& con, std::string_view prompt_fmt, T&... out) {
 }
 
 // Writes prompt_fmt and reads a text of the given width.
-std::string ask_text(Console& con, std::string_view prompt_fmt, int width);
+std::string ask_text(Console& con, Format<> prompt_fmt, int width);
 
 // The program's name and "2.0" in block letters (each letter drawn with
 // copies of itself): 6 empty lines, letters 8 lines high, an empty line,
@@ -142,7 +142,7 @@ bool ask_skip_remarks(Console& con, SkipRule rule);
 // Ends an introductory screen: writes the prompt format (for instance
 // "//20X,\" RETURN to continue \"\\"), reads a one-letter answer (whatever is
 // typed continues) and clears the screen. Returns the letter.
-char end_screen(Console& con, std::string_view prompt_fmt = "//20X,\" RETURN to continue \"\\");
+char end_screen(Console& con, Format<> prompt_fmt = "//20X,\" RETURN to continue \"\\");
 
 // The shape-factor table and prompt: accepts 0.5 to 20.0; a read error or a
 // value outside asks again (the prompt alone).

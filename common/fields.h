@@ -40,6 +40,123 @@ struct Records {
 Records format_records(std::string_view fmt, std::span<const FieldArg> args);
 
 namespace detail {
+
+enum class ArgKind { Text, Integer, Real };
+
+template <class T>
+consteval ArgKind kind_of() {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, Size> || std::is_floating_point_v<U>) {
+    return ArgKind::Real;
+  } else if constexpr (std::is_integral_v<U>) {
+    return ArgKind::Integer;
+  } else {
+    static_assert(std::is_convertible_v<const T&, std::string_view>, "a field takes a number, a Size or a text");
+    return ArgKind::Text;
+  }
+}
+
+// Walks a format at compile time: its syntax, and the kind of every data
+// field against the argument it will receive.
+class FormatCheck {
+ public:
+  consteval FormatCheck(std::string_view fmt, const ArgKind* kinds, int count)
+      : fmt_(fmt), kinds_(kinds), count_(count) {}
+
+  // nullptr when the format and the arguments agree.
+  consteval const char* run() {
+    list();
+    if (!error_ && pos_ != fmt_.size()) error_ = "unbalanced parenthesis";
+    if (!error_ && seen_ < count_) error_ = "more arguments than fields";
+    return error_;
+  }
+
+ private:
+  static consteval bool digit(char c) { return c >= '0' && c <= '9'; }
+  static consteval char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+  consteval int number() {
+    int v = 0;
+    while (pos_ < fmt_.size() && digit(fmt_[pos_])) v = v * 10 + (fmt_[pos_++] - '0');
+    return v;
+  }
+
+  consteval void list() {
+    while (pos_ < fmt_.size() && !error_) {
+      const char c = fmt_[pos_];
+      if (c == ',' || c == ' ' || c == '/' || c == '\\') {
+        ++pos_;
+        continue;
+      }
+      if (c == ')') return;
+      if (c == '"') {
+        const size_t end = fmt_.find('"', pos_ + 1);
+        if (end == std::string_view::npos) {
+          error_ = "unterminated text";
+          return;
+        }
+        pos_ = end + 1;
+        continue;
+      }
+      const int repeat = digit(c) ? number() : 1;
+      if (pos_ >= fmt_.size()) {
+        error_ = "count without a field";
+        return;
+      }
+      const char k = upper(fmt_[pos_]);
+      if (k == 'X') {
+        ++pos_;
+        continue;
+      }
+      if (k == '(') {
+        const size_t start = ++pos_;
+        for (int r = 0; r < repeat && !error_; ++r) {
+          pos_ = start;
+          list();
+          if (!error_ && (pos_ >= fmt_.size() || fmt_[pos_] != ')')) error_ = "missing )";
+        }
+        if (!error_) ++pos_;
+        continue;
+      }
+      if (k != 'A' && k != 'I' && k != 'F' && k != 'E' && k != 'D') {
+        error_ = "unknown field";
+        return;
+      }
+      ++pos_;
+      const bool width = pos_ < fmt_.size() && digit(fmt_[pos_]);
+      if (width) number();
+      const bool point = pos_ < fmt_.size() && fmt_[pos_] == '.';
+      if (point) {
+        ++pos_;
+        if (pos_ >= fmt_.size() || !digit(fmt_[pos_])) {
+          error_ = "digits expected after the point";
+          return;
+        }
+        number();
+      }
+      if (k != 'A' && !width) error_ = "numeric field without width";
+      if ((k == 'F' || k == 'E' || k == 'D') && !point) error_ = "real field without d";
+      for (int r = 0; r < repeat && !error_; ++r, ++seen_) {
+        if (seen_ >= count_) continue;
+        const ArgKind want = k == 'A' ? ArgKind::Text : k == 'I' ? ArgKind::Integer : ArgKind::Real;
+        const ArgKind got = kinds_[seen_];
+        if (!(want == got || (want == ArgKind::Real && got == ArgKind::Integer)))
+          error_ = "an argument does not fit its field";
+      }
+    }
+  }
+
+  std::string_view fmt_;
+  const ArgKind* kinds_;
+  int count_;
+  int seen_ = 0;
+  size_t pos_ = 0;
+  const char* error_ = nullptr;
+};
+
+// Not a constant expression: a format that fails its check stops the build
+// here, with the reason in the diagnostic.
+inline void format_does_not_fit_its_arguments(const char*) {}
+
 template <class T>
 FieldArg to_field_arg(const T& v) {
   if constexpr (std::is_same_v<T, Size>) {
@@ -54,16 +171,45 @@ FieldArg to_field_arg(const T& v) {
 }
 }  // namespace detail
 
+// A format chosen while the program runs (checked when it is used).
+struct RuntimeFormat {
+  std::string_view text;
+};
+inline RuntimeFormat runtime_format(std::string_view text) { return {text}; }
+
+// A record format for arguments of the kinds A...: a format written in the
+// code is checked when the program is compiled, so a text given to an I
+// field, a wrong field or more arguments than fields does not build.
 template <class... A>
-Records records(std::string_view fmt, const A&... args) {
+class FormatString {
+ public:
+  template <class S>
+    requires std::is_convertible_v<const S&, std::string_view>
+  consteval FormatString(const S& fmt) : text_(fmt) {
+    constexpr detail::ArgKind kinds[] = {detail::kind_of<A>()..., detail::ArgKind::Text};
+    if (const char* error = detail::FormatCheck(text_, kinds, sizeof...(A)).run())
+      detail::format_does_not_fit_its_arguments(error);
+  }
+  FormatString(RuntimeFormat fmt) : text_(fmt.text) {}
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+template <class... A>
+using Format = FormatString<std::type_identity_t<A>...>;
+
+template <class... A>
+Records records(Format<A...> fmt, const A&... args) {
   const FieldArg list[] = {detail::to_field_arg(args)..., FieldArg{0LL}};
-  return format_records(fmt, std::span<const FieldArg>(list, sizeof...(A)));
+  return format_records(fmt.text(), std::span<const FieldArg>(list, sizeof...(A)));
 }
 
 // Exactly one record (a format without "/"), for file lines.
 template <class... A>
-std::string record(std::string_view fmt, const A&... args) {
-  Records r = records(fmt, args...);
+std::string record(Format<A...> fmt, const A&... args) {
+  Records r = records<A...>(fmt, args...);
   if (r.lines.size() != 1) throw std::logic_error("record(): format yields more than one record");
   return r.lines.front();
 }

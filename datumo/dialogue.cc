@@ -316,7 +316,11 @@ Distribution experimental_entry(qv::Console& con) {
   int n = enter_points(con, size, cpft);
   bool explain = true;
   for (;;) {
-    con.write(explain ? kExplanation : kShortPrompt);
+    if (explain) {
+      con.write(kExplanation);
+    } else {
+      con.write(kShortPrompt);
+    }
     explain = false;
     int k = 0;
     if (!con.read_free(k)) continue;

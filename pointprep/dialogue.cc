@@ -26,7 +26,7 @@ constexpr std::string_view kShortPrompt =
 
 // Two free-form reals; a read error, or a value no 4-byte real holds, asks
 // again.
-void ask_pair(qv::Console& con, std::string_view prompt_fmt, int point, float& x, float& y) {
+void ask_pair(qv::Console& con, qv::Format<int> prompt_fmt, int point, float& x, float& y) {
   for (;;) {
     con.write(prompt_fmt, point);
     float a = 0, b = 0;
@@ -49,7 +49,11 @@ void list_points(qv::Console& con, const qv::PlotLine& line) {
     const double x = line.x[static_cast<size_t>(k)];
     const double y = line.y[static_cast<size_t>(k)];
     const bool fixed = x > -10000 && x < 10000 && y > -10000 && y < 10000;
-    con.write(fixed ? "25X,I3,2F13.4" : "25X,I3,2D13.6", k, x, y);
+    if (fixed) {
+      con.write("25X,I3,2F13.4", k, x, y);
+    } else {
+      con.write("25X,I3,2D13.6", k, x, y);
+    }
   }
 }
 

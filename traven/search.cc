@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +31,11 @@ void put_record(qv::Console& con, std::string_view fmt, const std::vector<qv::Fi
 // label per distribution, 7 columns wide.
 void show_heading(qv::Console& con, const SearchInput& input) {
   const bool densest = input.mode == SearchMode::DensestPacking;
-  con.write(densest ? "/\" MIN THEOR. %\"" : "/\"             \"");
+  if (densest) {
+    con.write("/\" MIN THEOR. %\"");
+  } else {
+    con.write("/\"             \"");
+  }
   std::vector<std::string> labels;
   for (int k = 1; k <= input.n; ++k) labels.push_back("%DST " + std::to_string(k));
   std::vector<qv::FieldArg> args;
@@ -59,7 +62,11 @@ void show_target_list(qv::Console& con, const SearchInput& input, const SearchRe
   const std::string_view fmt = zrx ? "1X,E9.4,10F7.1" : "1X,F9.5,10F7.1";
   for (int slot = 10; slot >= 1; --slot) show_slot(con, fmt, result.slots[slot], input.n);
   const double target = zrx ? input.zrx_target : static_cast<double>(input.ssa_target);
-  con.write(zrx ? "1X,E9.4" : "1X,F9.5", target);
+  if (zrx) {
+    con.write("1X,E9.4", target);
+  } else {
+    con.write("1X,F9.5", target);
+  }
   for (int slot = 11; slot <= 20; ++slot) show_slot(con, fmt, result.slots[slot], input.n);
 }
 
@@ -73,10 +80,7 @@ RunningNotice::RunningNotice(qv::Console& con, Clock clock)
     : con_(con), clock_(clock ? std::move(clock) : Clock(steady_seconds)) {}
 
 void RunningNotice::show(bool on) {
-  con_.put(qv::record(on ? kNoticeOn : kNoticeOff));
-  // The notice stays on its line: without a flush a terminal would show it
-  // only when the search is over.
-  std::cout.flush();
+  con_.put(on ? qv::record(kNoticeOn) : qv::record(kNoticeOff));
   on_ = on;
 }
 

@@ -146,7 +146,7 @@ void ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
 
 // Asks for one value until it is accepted by check.
 template <class Check>
-float ask_checked(qv::Console& con, std::string_view prompt, Check check) {
+float ask_checked(qv::Console& con, qv::Format<> prompt, Check check) {
   for (;;) {
     float v = 0;
     qv::ask_free(con, prompt, v);
@@ -179,18 +179,17 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
       ask_checked(con, "/,/,15X,\" Enter the Particle Density in g/cm**3 : \"\\",
                   [](float v) { return v > 1 ? Problem::None : Problem::DensityNotAboveLiquid; });
   in.unit = ask_slurry_unit(con);
-  std::string_view prompt;
-  switch (in.unit) {
-    case SlurryUnit::Weight:
-      prompt = "/,/,10X,\" Enter the solids content in weight % solids : \"\\";
-      break;
-    case SlurryUnit::Volume:
-      prompt = "/,/,10X,\" Enter the solids content in volume % solids : \"\\";
-      break;
-    case SlurryUnit::SpecificGravity:
-      prompt = "/,/,10X,\" Enter the specific gravity of the slurry : \"\\";
-      break;
-  }
+  const qv::Format<> prompt = [&]() -> qv::Format<> {
+    switch (in.unit) {
+      case SlurryUnit::Weight:
+        return "/,/,10X,\" Enter the solids content in weight % solids : \"\\";
+      case SlurryUnit::Volume:
+        return "/,/,10X,\" Enter the solids content in volume % solids : \"\\";
+      case SlurryUnit::SpecificGravity:
+        break;
+    }
+    return "/,/,10X,\" Enter the specific gravity of the slurry : \"\\";
+  }();
   for (;;) {
     float v = 0;
     qv::ask_free(con, prompt, v);

@@ -46,9 +46,9 @@ std::string output_count_line(int count, const FitLine& fit) {
   return qv::count_line(count);
 }
 
-qv::Records screen_table_heading() { return qv::records(std::string("/,/,") + kHeadingLines); }
+qv::Records screen_table_heading() { return qv::records(qv::runtime_format(std::string("/,/,") + kHeadingLines)); }
 
-qv::Records file_table_heading() { return qv::records(std::string("/,") + kHeadingLines); }
+qv::Records file_table_heading() { return qv::records(qv::runtime_format(std::string("/,") + kHeadingLines)); }
 
 qv::Records results_block(const Output& o) {
   const Result& r = o.result;
@@ -79,7 +79,7 @@ qv::Records results_block(const Output& o) {
       "2X,\"             n (Dist. Modulus) =     \",F5.3,/,"
       "19X,\"           DL =   \",F6.1,\" um\",/,";
   const std::string fmt = slurry + (o.mode == Mode::DL ? dl : qv_file) + cut;
-  return qv::records(fmt, o.rho_g_per_cc, r.slurry.specific_gravity, r.slurry.volume_pct,
+  return qv::records(qv::runtime_format(fmt), o.rho_g_per_cc, r.slurry.specific_gravity, r.slurry.volume_pct,
                      r.slurry.weight_pct, o.shape_factor, o.ssa_m2_per_g, r.vsa_m2_per_cc, o.n, o.dl_um,
                      r.ds_um, r.porosity_pct, r.ips_nm, r.zrx);
 }

@@ -91,11 +91,26 @@ TEST(RecordNotation, SlashesEndRecordsAndBackslashMakesAPrompt) {
   EXPECT_EQ(records("\" x\"/").lines.size(), 2u);
 }
 
+// A format written in the code is checked when it is compiled: each of these,
+// written as a literal, does not build. Formats made while the program runs
+// are checked when they are used.
 TEST(RecordNotation, ProgrammingErrorsAreCaught) {
-  EXPECT_THROW(record("I5", "text"), std::logic_error);
-  EXPECT_THROW(record("F5", 1.0), std::logic_error);
-  EXPECT_THROW(record("I5", 1, 2), std::logic_error);
-  EXPECT_THROW(record("\"open"), std::logic_error);
+  EXPECT_THROW(record(runtime_format("I5"), "text"), std::logic_error);
+  EXPECT_THROW(record(runtime_format("F5"), 1.0), std::logic_error);
+  EXPECT_THROW(record(runtime_format("I5"), 1, 2), std::logic_error);
+  EXPECT_THROW(record(runtime_format("\"open")), std::logic_error);
+}
+
+TEST(RecordNotation, TheCompileTimeCheckReadsTheWholeNotation) {
+  static_assert(detail::FormatCheck("A12,10X,\"SSA= \",F8.5,2(I2,1X),/,\\", nullptr, 0).run() == nullptr);
+  static constexpr detail::ArgKind text_then_real[] = {detail::ArgKind::Text, detail::ArgKind::Real};
+  static_assert(detail::FormatCheck("13X,6(A12,3X)", text_then_real, 1).run() == nullptr);
+  static_assert(detail::FormatCheck("A12,F8.5", text_then_real, 2).run() == nullptr);
+  static_assert(detail::FormatCheck("F8.5,A12", text_then_real, 2).run() != nullptr);
+  static_assert(detail::FormatCheck("A12", text_then_real, 2).run() != nullptr);
+  static_assert(detail::FormatCheck("2(A3", nullptr, 0).run() != nullptr);
+  static_assert(detail::FormatCheck("F8", nullptr, 0).run() != nullptr);
+  SUCCEED();
 }
 
 TEST(SizeCells, FineSizesKeepTheirDigitsInExponentForm) {
