@@ -291,8 +291,10 @@ std::string format_i(long long v, int w, int m) {
   unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   std::string digits = std::to_string(mag);
   if (static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<size_t>(m) - digits.size(), '0');
-  if (m == 0 && v == 0) digits = "0";
-  std::string s = (v < 0 ? "-" : "") + digits;
+  if (m == 0 && v == 0) digits.assign(1, '0');
+  std::string s;
+  if (v < 0) s.push_back('-');
+  s += digits;
   if (static_cast<int>(s.size()) > w) return stars(w);
   return pad_left(s, w);
 }
@@ -306,10 +308,14 @@ std::string format_f(double v, int w, int d) {
     std::string s(buf, res.ptr);
     if (dd == 0) s += '.';
     bool neg = std::signbit(v) && !all_zero_digits(s);  // never "-0.00"
-    std::string t = (neg ? "-" : "") + s;
+    std::string t;
+    if (neg) t.push_back('-');
+    t += s;
     if (static_cast<int>(t.size()) <= w) return pad_left(t, w);
     if (s.size() > 1 && s[0] == '0' && s[1] == '.') {
-      t = (neg ? "-" : "") + s.substr(1);
+      t.clear();
+      if (neg) t.push_back('-');
+      t.append(s, 1);
       if (static_cast<int>(t.size()) <= w) return pad_left(t, w);
     }
   }

@@ -276,7 +276,7 @@ void show_table_heading(Console& con) {
 
 std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout) {
   std::vector<std::string> rows = table_rows(t, layout, false);
-  for (std::string& r : rows) r.insert(0, " ");
+  for (std::string& r : rows) r.insert(r.begin(), ' ');
   return rows;
 }
 
