@@ -245,6 +245,19 @@ std::string paired_heading(std::string_view label, int line) {
   return heading;
 }
 
+int ask_graph_count(Console& con, Format<> prompt_fmt) {
+  int count = 0;
+  for (;;) {
+    con.write(prompt_fmt);
+    if (con.read_free(count) && count > 0) break;
+  }
+  if (count > kPlotLines) {
+    con.write("//\"  Maximum number of files is 6.\"");
+    count = kPlotLines;
+  }
+  return count;
+}
+
 std::array<std::string, 2> ask_titles(Console& con) {
   con.write("//\" Enter two title lines: \"");
   std::array<std::string, 2> titles;

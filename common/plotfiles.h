@@ -152,6 +152,11 @@ void show_stored(Console& con, std::string_view data_file_name);
 // "Hist" (even lines, the histogram).
 std::string paired_heading(std::string_view label, int line);
 
+// How many files or lines a graph gets: a positive number, asked again after
+// a read error; above 6 it becomes 6 with the message "  Maximum number of
+// files is 6.".
+int ask_graph_count(Console& con, Format<> prompt_fmt);
+
 // The two title lines of a graph (80 characters each), asked after the record
 // " Enter two title lines: ".
 std::array<std::string, 2> ask_titles(Console& con);

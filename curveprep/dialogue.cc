@@ -32,15 +32,7 @@ int ask_plot_type(qv::Console& con) {
 void show_paired_limit(qv::Console& con) { con.write("//\"  Maximum number of files for PSD and HISTO is 3.\""); }
 
 int ask_file_count(qv::Console& con, int type) {
-  int count = 0;
-  for (;;) {
-    con.write("//\" How many files do you want on this graph?  \"\\");
-    if (con.read_free(count) && count > 0) break;
-  }
-  if (count > qv::kPlotLines) {
-    con.write("//\"  Maximum number of files is 6.\"");
-    count = qv::kPlotLines;
-  }
+  int count = qv::ask_graph_count(con, "//\" How many files do you want on this graph?  \"\\");
   if (type == kPairedType && count > kMaxPairedFiles) {
     show_paired_limit(con);
     count = kMaxPairedFiles;

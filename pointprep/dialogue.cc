@@ -73,19 +73,6 @@ int ask_point_count(qv::Console& con) {
   }
 }
 
-int ask_line_count(qv::Console& con) {
-  int nl = 0;
-  for (;;) {
-    con.write("//\" How many lines do you want on this graph?  \"\\");
-    if (con.read_free(nl) && nl > 0) break;
-  }
-  if (nl > qv::kPlotLines) {
-    con.write("//\"  Maximum number of files is 6.\"");
-    nl = qv::kPlotLines;
-  }
-  return nl;
-}
-
 // Writes both files of one graph; the description lines are asked line by
 // line as the description file is made. Returns without writing (after the
 // refusal) when the merge or the name can't be used.
@@ -169,7 +156,7 @@ void ask_points(qv::Console& con, qv::PlotLine& line) {
 
 void run(qv::Console& con, const std::filesystem::path& dir) {
   for (;;) {
-    const int nl = ask_line_count(con);
+    const int nl = qv::ask_graph_count(con, "//\" How many lines do you want on this graph?  \"\\");
     const std::array<std::string, 2> titles = qv::ask_titles(con);
     std::vector<qv::PlotLine> lines(static_cast<size_t>(nl));
     for (int l = 1; l <= nl; ++l) {
