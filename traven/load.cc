@@ -61,6 +61,14 @@ std::string check_points(const qv::QvPoints& points) {
       return "its sizes must rise from row to row, smallest size first (row " +
              std::to_string(n - j + 1) + ").";
   }
+  // A CPFT that rises toward finer sizes would give negative amounts in
+  // class, and a blend with negative surface areas and particle numbers.
+  for (int j = 1; j < n; ++j) {
+    if (points.cpft[j + 1] > points.cpft[j])
+      return "its CPFT must not rise toward finer sizes (row " + std::to_string(n - j) + " holds " +
+             cpft_text(points.cpft[j + 1]) + ", row " + std::to_string(n - j + 1) + " " +
+             cpft_text(points.cpft[j]) + ").";
+  }
   if (points.cpft[1] < 100)
     return "its largest size, " + size_text(points.size[1]) + " um, has a CPFT of " +
            cpft_text(points.cpft[1]) + ", not 100.";

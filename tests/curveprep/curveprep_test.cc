@@ -118,7 +118,7 @@ TEST(CurveprepRanges, EachPlotTypeKeepsItsRange) {
   };
   for (const Case& c : cases) {
     Scratch s("range" + std::to_string(c.type));
-    s.write("QV0001.DAT", qv_file("Alumina A16"));
+    s.write("QV0001.DAT", qv_file("Alumina 325"));
     Session r = run_dialogue(s, std::to_string(c.type) + "\n1\nQV0001.DAT\nTitle 1\nTitle 2\nn\nn\n");
     ASSERT_EQ(r.error, "") << c.why;
     EXPECT_EQ(s.rows("PL0001.DAT"), c.rows) << c.why;

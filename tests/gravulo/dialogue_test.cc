@@ -133,8 +133,17 @@ TEST_F(GravuloDialogue, WholeRangeDegreeIsCheckedOnlyAgainstWhatTheFitHolds) {
   EXPECT_THAT(log, Contains(" The degree of the polynomial must be 0 to 24; 25 was given."));
   EXPECT_THAT(log, Contains(" The degree of the polynomial must be 0 to 24; -1 was given."));
   // Degree 0 flattens the record at its mean: one mass value everywhere,
-  // every later CPFT repaired to 0.001 below the one before.
-  ASSERT_TRUE(fs::exists("QV0001.DAT"));
+  // every later CPFT repaired to 0.001 below the one before, so the whole
+  // distribution stays within a few hundredths of 100 %.
+  const auto lines = qv::read_text_lines("QV0001.DAT");
+  ASSERT_TRUE(lines.has_value());
+  const qv::QvPoints points = qv::read_qv_points("QV0001.DAT", *lines);
+  ASSERT_GE(points.count, 2);
+  for (int i = 1; i <= points.count; ++i) {
+    EXPECT_LE(points.cpft[i], 100.0f) << "row " << i;
+    EXPECT_GE(points.cpft[i], 99.8f) << "row " << i;
+  }
+  EXPECT_LT(points.cpft[points.count], 100.0f);
 }
 
 TEST_F(GravuloDialogue, UnopenableExportAsksNameAndShapeFactorAgainSilently) {

@@ -97,7 +97,7 @@ TEST(PlotMerge, NeverWritesPastRow100) {
   // Appending below row 100.
   PlotLine d = line_of({{1000, 1}});
   EXPECT_EQ(qv::merge_lines({a, d}, PlotProgram::Curveprep, false, t), qv::MergeStatus::TooManyRows);
-  EXPECT_FALSE(d.count == 0);
+  EXPECT_LE(t.rows, 100);
 }
 
 TEST(PlotMerge, DropPointsWithoutX) {
@@ -116,19 +116,19 @@ TEST(PlotFiles, DescriptionFileName) {
 
 TEST(PlotFiles, OneLineGivesTitlesTwoLegendsAndOneRecordPerPoint) {
   PlotTable t;
-  qv::merge_lines({line_of({{0.5f, 12.25f}, {1, 40}, {2, 100}}, "Alumina A16")}, PlotProgram::Curveprep, false, t);
+  qv::merge_lines({line_of({{0.5f, 12.25f}, {1, 40}, {2, 100}}, "Alumina 325")}, PlotProgram::Curveprep, false, t);
   qv::PlotLayout layout;
   layout.size_x = true;
   layout.range = {0.1f, true, 100, true};
   auto lines = qv::plot_data_lines(layout, {qv::format_a("First title", 80), qv::format_a("Second", 80)},
-                                   {qv::format_a("Alumina A16", 12)}, t, 1);
+                                   {qv::format_a("Alumina 325", 12)}, t, 1);
   ASSERT_EQ(lines.size(), 4u + 2u + 3u);
   EXPECT_EQ(lines[0], " " + qv::format_a("First title", 80));
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], " " + qv::format_a("Second", 80));
   EXPECT_EQ(lines[3], "");
   // The legend ends after its label; the rows keep their last cell's blanks.
-  EXPECT_EQ(lines[4], std::string(13, ' ') + "Alumina A16 ");
+  EXPECT_EQ(lines[4], std::string(13, ' ') + "Alumina 325 ");
   EXPECT_EQ(lines[5], lines[4]);
   EXPECT_EQ(lines[6], "     0.500       12.250     ");
   EXPECT_EQ(lines[8], "     2.000      100.000     ");

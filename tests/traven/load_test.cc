@@ -113,6 +113,7 @@ TEST(BlendGrid, FilesThatCantBePlacedAreRefusedAndLeaveTheGridAlone) {
       {"CPFT above 100", {{10.0, 120.0}, {100.0, 100.0}}},
       {"finest sizes below the grid", {{0.0001, 50.0}, {0.00015, 100.0}}},
       {"top above the grid", {{100.0, 20.0}, {6000.0, 100.0}}},
+      {"CPFT rising toward finer sizes", {{10.0, 60.0}, {50.0, 40.0}, {100.0, 100.0}}},
   };
   for (const Case& c : cases) {
     BlendGrid grid = new_blend_grid(2);
@@ -120,6 +121,9 @@ TEST(BlendGrid, FilesThatCantBePlacedAreRefusedAndLeaveTheGridAlone) {
     EXPECT_FALSE(placed.ok()) << c.what;
     for (int i = 1; i <= qv::kMaxPoints; ++i) ASSERT_EQ(grid.cpft[1][i], 100.0f) << c.what;
   }
+  BlendGrid grid = new_blend_grid(2);
+  EXPECT_EQ(place_points(grid, 1, points_from_rows(cases.back().rows)).refusal,
+            "its CPFT must not rise toward finer sizes (row 1 holds 60.00, row 2 40.00).");
 }
 
 TEST(ZentraVolmChecks, MessagesAndTheSecondNegativeModulus) {
