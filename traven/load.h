@@ -42,8 +42,9 @@ struct Placement {
 };
 
 // Why points read from a QV data file can't be put on the grid (fewer than
-// two rows, sizes not positive and rising row by row, a CPFT outside 0 to 100,
-// a largest size below 100 %); empty when they can.
+// two rows, sizes not positive and rising row by row, a CPFT outside 0 to 100
+// or rising toward finer sizes, a largest size below 100 %); empty when they
+// can.
 std::string check_points(const qv::QvPoints& points);
 
 // Puts the points of a QV data file on the grid as distribution k: PORCALC's

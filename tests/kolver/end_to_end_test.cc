@@ -1,8 +1,7 @@
 // The real kolver binary on a file of answers in a scratch directory: a
 // hand-made file off the grid, a QV-named copy of a DATUMO file, a CR LF file
 // with tabs and a Ctrl-Z end mark, and a bad file followed by a good one.
-// Every result is read back as TRAVEN loads a distribution (the file's rows,
-// then PORCALC onto the grid) and gives the same grid CPFTs.
+// Every result is read back by TRAVEN's loader and gives the same grid CPFTs.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,9 @@
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "scratch.h"
+#ifdef QV_HAVE_TRAVEN_LIB
+#include "traven/load.h"
+#endif
 
 namespace {
 
@@ -43,31 +45,29 @@ qv::QvPoints points(const ScratchDir& dir, const std::string& name) {
   return qv::read_qv_points(dir.path() / name, *lines);
 }
 
-// TRAVEN's loader puts the file's points on the grid again; the grid CPFTs
-// must be those the file holds. Below about 4.5 um a size written F10.3 is
-// more than 0.01 % from its grid size, so the loader interpolates there
-// instead of taking the row: those rows are left out of the comparison.
+// TRAVEN's loader puts the file's points on its blend grid again; every row
+// of the file must land on a grid size with the CPFT the file holds, the fine
+// rows written with three decimals included.
 void expect_reloads_to_same_grid(const qv::QvPoints& q) {
-  constexpr float kExactFrom_um = 4.5f;
-  qv::Column size = q.size, cpft = q.cpft;
-  int n = q.count;
-  float poros = 0;
-  qv::PORCALC(2, n, size, cpft, poros, 0.37f, 2);
-  // Each file row appears on the reloaded grid with its CPFT.
-  int matched = 0, compared = 0;
+#ifdef QV_HAVE_TRAVEN_LIB
+  traven::BlendGrid grid = traven::new_blend_grid(2);
+  const traven::Placement placed = traven::place_points(grid, 1, q);
+  ASSERT_TRUE(placed.ok()) << placed.refusal;
+  // Rows from the largest size down take consecutive grid sizes from the
+  // start of the placement.
+  ASSERT_GE(placed.end - placed.start + 1, q.count);
   for (int i = 1; i <= q.count; ++i) {
-    if (q.size[i] < kExactFrom_um) continue;
-    ++compared;
-    for (int m = 1; m <= n; ++m) {
-      if (std::fabs(size[m] - q.size[i]) <= 0.0005 + 0.0001 * q.size[i]) {
-        EXPECT_NEAR(cpft[m], q.cpft[i], 0.0051) << "row at " << q.size[i] << " um";
-        ++matched;
-        break;
-      }
-    }
+    const int m = placed.start + i - 1;
+    // TRAVEN's grid is formed in its own way (3364.001 against 3364.000), so
+    // the size is compared within the written digits and PORCALC's 0.01 %.
+    EXPECT_NEAR(grid.size[m], q.size[i], 0.0005 + 0.0001 * q.size[i]) << "row " << i;
+    EXPECT_EQ(qv::format_f(grid.cpft[1][m], 7, 2), qv::format_f(q.cpft[i], 7, 2))
+        << "row at " << q.size[i] << " um";
   }
-  EXPECT_EQ(matched, compared);
-  EXPECT_GT(compared, 1);
+#else
+  (void)q;
+  GTEST_SKIP() << "TRAVEN's loader is not built";
+#endif
 }
 
 TEST(KolverEndToEnd, HandMadeFileOffTheGrid) {
