@@ -39,12 +39,12 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
     }
     if (cpft[i] > cpft[i - 1]) {
       return point(i) + " (" + shown(cpft[i], 2) + " %) is above point #" + std::to_string(i - 1) + " (" +
-             shown(cpft[i - 1], 2) + " %): CPFT must not rise as sizes fall.";
+             shown(cpft[i - 1], 2) + " %): CPFT must not rise.";
     }
   }
   if (!qv::fits_on_grid(n, size, cpft)) {
-    return "From " + shown(size[1], 3) + " down to " + shown(size[n], 5) +
-           " um the data span more than the 100 sizes of the grid.";
+    return "From " + shown(size[1], 3) + " to " + shown(size[n], 5) +
+           " um the data span more than the grid's 100 sizes.";
   }
   return std::nullopt;
 }

@@ -108,7 +108,8 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
       {"sizes out of order", typed({{100, 100}, {10, 50}, {50, 20}}), "Point #3"},
       {"equal sizes", typed({{100, 100}, {100, 50}}), "not smaller"},
       {"CPFT rising", typed({{100, 100}, {50, 20}, {10, 60}}), "must not rise"},
-      {"spans beyond the grid", typed({{4000, 100}, {0.00001f, 1}}), "100 sizes of the grid"},
+      {"CPFT rising at the widest", typed({{4758.999f, 100}, {4758.99f, 99.99f}, {4758.98f, 100}}), "must not rise"},
+      {"spans beyond the grid", typed({{4000, 100}, {0.00001f, 1}}), "grid's 100 sizes"},
       {"ordinary", typed({{1000, 100}, {100, 50}, {10, 10}}), ""},
       {"two 100 % points", typed({{1000, 100}, {500, 100}, {10, 0}}), ""},
   };
@@ -119,6 +120,8 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
     } else {
       ASSERT_TRUE(problem.has_value()) << c.what;
       EXPECT_NE(problem->find(c.message_part), std::string::npos) << c.what << ": " << *problem;
+      // Shown after one blank, the message fits the 80-column screen.
+      EXPECT_LE(problem->size() + 1, 80u) << c.what << ": " << *problem;
     }
   }
 }
