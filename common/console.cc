@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -35,6 +36,22 @@ Console::~Console() { finish(); }
 void Console::emit(const Records& r) {
   for (const std::string& line : r.lines) put(line);
   prompt_open_ = r.prompt;
+}
+
+void Console::message(std::string_view text) {
+  constexpr size_t kWidth = 79;  // after the leading blank
+  for (;;) {
+    if (text.size() <= kWidth) {
+      put(std::string(" ").append(text));
+      return;
+    }
+    size_t cut = text.rfind(' ', kWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(text.find(' ', kWidth), text.size());
+    put(std::string(" ").append(text.substr(0, cut)));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) return;
+  }
 }
 
 void Console::put(std::string_view record) {

@@ -60,8 +60,10 @@ class Console {
   void emit(const Records& r);
   // One record, carriage control included.
   void put(std::string_view record);
-  // A refusal or notice: a blank, then the text.
-  void message(std::string_view text) { put(std::string(" ").append(text)); }
+  // A refusal or notice: a blank, then the text, broken at blanks into
+  // records that fit the 80-column screen (a word too long for a line, such
+  // as a long file name, stands on a line of its own).
+  void message(std::string_view text);
   // 25 empty lines: scrolls a 25-line screen clear.
   void clear();
   // WAITSEC(seconds) through the pause given at construction.

@@ -91,7 +91,7 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
       throw FatalError("The counter file " + counter_name + " is missing and every name from " + std::string(prefix) +
                        "0001.DAT to " + std::string(prefix) + "9999.DAT is taken.");
     replace_small_file(counter, first + "\n");
-    con.message("The counter file " + counter_name + " was missing; it has been created holding " + first + ".");
+    con.message(counter_name + " was missing; it has been created holding " + first + ".");
   }
   auto lines = read_text_lines(counter);
   if (!lines) throw FatalError("The counter file " + counter_name + " can't be opened.");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -35,6 +37,24 @@ TEST(CarriageControl, PromptKeepsTheCursorOnItsLine) {
   s.con.write("\" Enter two title lines: \"");
   EXPECT_EQ(s.con.read_line(), "abc");
   EXPECT_EQ(s.out.str(), "Enter n : \nEnter two title lines: \n");
+}
+
+TEST(Messages, BrokenAtBlanksToFitTheScreen) {
+  const std::string long_name(90, 'X');
+  const struct {
+    std::string text;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"n must be positive.", {" n must be positive."}},
+      {std::string(79, 'a'), {" " + std::string(79, 'a')}},
+      {std::string(70, 'a') + " bbbbbbbbbb cc", {" " + std::string(70, 'a'), " bbbbbbbbbb cc"}},
+      {"File " + long_name + " can't be read.", {" File", " " + long_name, " can't be read."}},
+  };
+  for (const auto& c : cases) {
+    Screen s;
+    s.con.message(c.text);
+    EXPECT_EQ(s.con.log(), c.records) << c.text;
+  }
 }
 
 TEST(Answers, FreeFormGoesOnToTheNextLineAndIgnoresTheRest) {

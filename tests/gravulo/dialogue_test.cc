@@ -122,7 +122,9 @@ TEST_F(GravuloDialogue, FilterSettingsAreAskedWithTheirAcceptedRanges) {
   EXPECT_EQ(count(log, " Enter the number of passes (1-10):  "), 5);
   EXPECT_EQ(count(log, " Enter the degree of the polynomial (1-10):  "), 4);
   EXPECT_EQ(count(log, " Enter the number of points in each group (odd, 7-21):  "), 4);
-  EXPECT_EQ(count(log, " A polynomial of degree 23 needs more than 23 points in each group; 5 were given."), 1);
+  // Broken into records that fit the screen.
+  EXPECT_EQ(count(log, " A polynomial of degree 23 needs more than 23 points in each group; 5 were"), 1);
+  EXPECT_EQ(count(log, " given."), 1);
   EXPECT_TRUE(fs::exists("QV0001.DAT"));
 }
 
@@ -161,7 +163,8 @@ TEST_F(GravuloDialogue, UnreadableOrUnconvertibleExportSaysWhyAndAsksAgain) {
   const auto log = run_with({"Y", "SHORT.DAT", "1", "EMPTY.DAT", "1", "N", "S0001.DAT", "1", "N", "L", "N"});
   EXPECT_FALSE(ended_early_);
   EXPECT_THAT(log, Contains(" SHORT.DAT ends at line 500: an export has 836 lines, line 501 is missing."));
-  EXPECT_THAT(log, Contains(" EMPTY.DAT: no mass reading of readings 1 to 250 is above 0; there is no distribution to convert."));
+  EXPECT_THAT(log, Contains(" EMPTY.DAT: no mass reading of readings 1 to 250 is above 0; there is no"));
+  EXPECT_THAT(log, Contains(" distribution to convert."));
   EXPECT_EQ(count(log, " Enter the full Sedigraph 5100"), 3);
   EXPECT_TRUE(fs::exists("QV0001.DAT"));
   EXPECT_FALSE(fs::exists("QV0002.DAT"));

@@ -92,7 +92,8 @@ TEST_F(GravuloProgram, RefusedExportsAreAskedAgainAndSmoothedRecordsStored) {
       "S0001.DAT", "1", "Y", "P", "30", "8", "POLYNOMIAL", "0"};
   ASSERT_EQ(run(answers), 0) << screen_;
   EXPECT_THAT(screen_, HasSubstr("TEXT.DAT, line 401: \"twelve\" is not an integer."));
-  EXPECT_THAT(screen_, HasSubstr("HEAVY.DAT, line 10: the sample density 2.65 g/cm3 is not above the liquid density 3 g/cm3"));
+  EXPECT_THAT(screen_, HasSubstr("HEAVY.DAT, line 10: the sample density 2.65 g/cm3 is not above the liquid\n"
+                                 "density 3 g/cm3"));
   EXPECT_THAT(screen_, HasSubstr("The degree of the polynomial must be 0 to 24; 30 was given."));
   for (const char* name : {"QV0041.DAT", "QV0042.DAT"}) {
     const auto lines = qv::read_text_lines(dir_ / name);
