@@ -12,6 +12,12 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#ifdef QV_HAVE_CURVEPREP_LIB
+#include "curveprep/plotdata.h"
+#endif
+#ifdef QV_HAVE_TRAVEN_LIB
+#include "traven/load.h"
+#endif
 
 namespace {
 
@@ -148,6 +154,30 @@ TEST(EndToEnd, FittedFileGivesTheCutTableResultsAndIpsTable) {
   EXPECT_FLOAT_EQ(ips[0].vol, 12.12f);
   EXPECT_FLOAT_EQ(ips[0].wt, 26.77f);
   for (std::size_t i = 1; i < ips.size(); ++i) EXPECT_LT(ips[i].ips, ips[i - 1].ips) << i;
+
+#ifdef QV_HAVE_CURVEPREP_LIB
+  // CURVEPREP's own reader finds the table by its heading: a point per row,
+  // X the weight % (type 7) or volume % (type 8), an IPS of 10 or less empty.
+  for (int type : {7, 8}) {
+    qv::PlotLine first, second;
+    int rows = 0;
+    ASSERT_EQ(curveprep::read_points("QV0007.DAT", out, type, first, second, rows), curveprep::ReadStatus::Read);
+    ASSERT_EQ(first.count, static_cast<int>(ips.size())) << "type " << type;
+    for (std::size_t i = 0; i < ips.size(); ++i) {
+      const int k = static_cast<int>(i) + 1;
+      EXPECT_EQ(first.x[k], ips[i].ips > 10 ? (type == 7 ? ips[i].wt : ips[i].vol) : 0.0f) << "type " << type;
+      EXPECT_EQ(first.y[k], ips[i].ips > 10 ? ips[i].ips : 0.0f) << "type " << type;
+    }
+  }
+#endif
+#ifdef QV_HAVE_TRAVEN_LIB
+  // TRAVEN loads the file for blending: on its grid from 100 % down to 0 %.
+  traven::BlendGrid grid = traven::new_blend_grid(2);
+  const traven::Placement placed = traven::place_points(grid, 1, pts);
+  ASSERT_TRUE(placed.ok()) << placed.refusal;
+  EXPECT_EQ(grid.cpft[1][placed.start], 100.0f);
+  EXPECT_EQ(grid.cpft[1][placed.end], 0.0f);
+#endif
 }
 
 TEST(EndToEnd, DlModeAsksTheShapeFactorOnceAndWritesTheCountAlone) {
