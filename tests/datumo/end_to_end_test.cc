@@ -184,14 +184,14 @@ TEST_F(DatumoRun, AndreasenAndAnotherDistribution) {
 TEST_F(DatumoRun, EndOfAnswersAndAnExistingFile) {
   // Answers that run out end the program with a message and no file.
   const RunResult ended = run("y\nz\nSHORT\n1\n");
-  EXPECT_NE(ended.status, 0);
-  EXPECT_FALSE(ended.err.empty());
+  EXPECT_EQ(ended.status, 3);  // input ended
+  EXPECT_NE(ended.err.find("Input ended before the program was finished"), std::string::npos) << ended.err;
   EXPECT_FALSE(fs::exists(dir_ / "QV0041.DAT"));
 
   // A counter naming a file that exists: the file is left as it is.
   write("QV0041.DAT", "keep me\n");
   const RunResult clash = run("y\nz\nCLASH\n1\n100,1,0.37\nn\n");
-  EXPECT_NE(clash.status, 0);
+  EXPECT_EQ(clash.status, 2);  // a file it can't write
   EXPECT_NE(clash.err.find("QV0041.DAT"), std::string::npos) << clash.err;
   EXPECT_EQ(slurp(dir_ / "QV0041.DAT"), "keep me\n");
 }
