@@ -173,9 +173,9 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
     // Counts the grid can't hold are refused before the rows are read.
     if (lines->size() >= 2) {
       if (const std::optional<int> count = qv::parse_count((*lines)[1]);
-          count && (*count < 1 || *count > qv::kMaxPoints)) {
+          count && (*count < 2 || *count > qv::kMaxPoints)) {
         con.message(name + " can't be loaded: its count line gives " + std::to_string(*count) +
-                    " rows; 1 to 100 can be read.");
+                    " rows; a distribution needs 2 to 100.");
         continue;
       }
     }
