@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace qv {
 namespace fs = std::filesystem;
 
@@ -49,30 +51,66 @@ std::string trim_name(std::string_view name) {
 
 namespace {
 
-// Replaces a small file's content as a whole: a new file beside it, then
-// renamed over it, so the old content stays until the new one is complete.
-void replace_small_file(const fs::path& path, const std::string& content) {
-  fs::path tmp = path;
-  tmp += ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw FatalError("The counter file " + path.filename().string() + " can't be written.");
+[[noreturn]] void cannot_rewrite(const fs::path& target, const std::string& why) {
+  throw FatalError("The file " + target.filename().string() + " can't be rewritten: " + why +
+                   "; it is left as it was.");
+}
+
+// Creates a new file beside target under a name not in use yet.
+std::FILE* create_beside(const fs::path& target, fs::path& created) {
+  for (int k = 1; k <= 1000; ++k) {
+    fs::path candidate = target;
+    candidate += "." + std::to_string(k) + ".tmp";
+    // "x": created as a new file, or not at all.
+    if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
+      created = candidate;
+      return f;
     }
+    if (errno != EEXIST)
+      cannot_rewrite(target, "a new file can't be created beside it (" + std::string(std::strerror(errno)) + ")");
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw FatalError("The counter file " + path.filename().string() + " can't be written: " + ec.message());
-  }
+  cannot_rewrite(target, "no free name for the new file beside it");
 }
 
 }  // namespace
+
+void replace_file_lines(const fs::path& path, const std::vector<std::string>& lines, const LineHook& after_line) {
+  std::error_code ec;
+  // The file a link names is the one rewritten; the link stays.
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) cannot_rewrite(path, ec.message());
+
+  fs::path temp;
+  std::FILE* out = create_beside(target, temp);
+  try {
+    std::size_t written = 0;
+    for (const std::string& line : lines) {
+      if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF)
+        cannot_rewrite(target, std::strerror(errno));
+      ++written;
+      if (after_line) after_line(written);
+    }
+    // On the disk before it takes the old file's place.
+    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) cannot_rewrite(target, std::strerror(errno));
+  } catch (...) {
+    std::fclose(out);
+    fs::remove(temp, ec);
+    throw;
+  }
+  if (std::fclose(out) != 0) {
+    const std::string why = std::strerror(errno);
+    fs::remove(temp, ec);
+    cannot_rewrite(target, why);
+  }
+  const fs::file_status status = fs::status(target, ec);
+  if (!ec) fs::permissions(temp, status.permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    fs::remove(temp, ec);
+    cannot_rewrite(target, why);
+  }
+}
 
 std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_view prefix, const fs::path& dir) {
   const fs::path counter = dir / counter_file;
@@ -90,7 +128,7 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
     if (first.empty())
       throw FatalError("The counter file " + counter_name + " is missing and every name from " + std::string(prefix) +
                        "0001.DAT to " + std::string(prefix) + "9999.DAT is taken.");
-    replace_small_file(counter, first + "\n");
+    write_new_file(counter, {first});
     con.message(counter_name + " was missing; it has been created holding " + first + ".");
   }
   auto lines = read_text_lines(counter);
@@ -113,7 +151,7 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
   if (next > 9999) next = 0;
   std::string advanced = name;
   advanced.replace(p + 2, 4, format_i(next, 4, 4));
-  replace_small_file(counter, trim_name(advanced) + "\n");
+  replace_file_lines(counter, {trim_name(advanced)});
   return trim_name(name);
 }
 

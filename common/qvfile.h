@@ -1,7 +1,9 @@
 // QV data file records, reading and writing, and NEXTNAME.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,20 @@ std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT",
 // Creates a new file holding lines (each ended by "\n"); never overwrites: a
 // file of that name that exists already throws FatalError.
 void write_new_file(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+// Called after each line written to the new file (with the number of lines
+// written so far); a test uses it to break off a rewrite midway.
+using LineHook = std::function<void(std::size_t lines_written)>;
+
+// Replaces the content of an existing file by lines (each ended by "\n").
+// The lines go to a new file in the same directory (NAME.1.tmp, NAME.2.tmp,
+// ..., created as new, never over an existing file), which is flushed to the
+// disk and then renamed over the file: at every moment the directory holds
+// the old file or the new one, complete. The file's permissions are kept; a
+// link names the file rewritten. Throws FatalError naming the file when the
+// new file can't be written or put in place; the old file is then unchanged.
+void replace_file_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                        const LineHook& after_line = {});
 
 // Header line fields: A12,15X,F8.5,7X,E12.5,6X,F5.2.
 struct QvHeader {

@@ -1,12 +1,9 @@
 // FITRON's view of a QV data file: the header line kept as text, every later
-// line kept as a 76-column record, the count and the rows' size and CPFT; the
-// lines that go back with the fitted values; and the rewrite that replaces
-// the file without ever leaving it half-written.
+// line kept as a 76-column record, the count and the rows' size and CPFT; and
+// the lines that go back with the fitted values (qv::replace_file_lines puts
+// them in place without ever leaving the file half-written).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,18 +30,5 @@ std::string fitted_count_line(int count, const ZvPoint& p, float sum_of_squares)
 // The file as it goes back: the header as read, the fitted count line in
 // place of the old count line, every other line as it was at 76 columns.
 std::vector<std::string> rewritten_lines(const DataFile& file, const ZvPoint& p, float sum_of_squares);
-
-// Called after each line written to the new file (with the number of lines
-// written so far); a test uses it to break off a rewrite midway.
-using LineHook = std::function<void(std::size_t lines_written)>;
-
-// Replaces the content of an existing file by lines (each ended by "\n").
-// The lines go to a new file in the same directory, created as new (never
-// over an existing file), which is then renamed over the data file: at every
-// moment the directory holds the old file or the new one, complete. The
-// file's permissions are kept. Throws qv::FatalError naming the file when the
-// new file can't be written or put in place; the old file is then unchanged.
-void replace_file_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                        const LineHook& after_line = {});
 
 }  // namespace fitron

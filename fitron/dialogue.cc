@@ -71,7 +71,7 @@ void treat_file(qv::Console& con, Progress& progress) {
     return;
   }
   const FitResult& r = *outcome.result;
-  replace_file_lines(name, rewritten_lines(file, r.point, r.sum_of_squares));
+  qv::replace_file_lines(name, rewritten_lines(file, r.point, r.sum_of_squares));
   con.write("/,/,/,1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8,/,/,/", r.point.dl_um,
             r.point.ds_um, r.point.n, r.sum_of_squares);
 }

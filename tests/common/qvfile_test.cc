@@ -52,6 +52,15 @@ TEST_F(NextName, HandsOutTheNameAndAdvancesTheCounter) {
   write("PLNAME.DAT", "PL0012.DAT\n");
   EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0012.DAT");
   EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0013.DAT");
+  // The counter is replaced through a new file of its own beside it: files
+  // of the user's with the names such a file could take are left alone.
+  write("PLNAME.DAT.1.tmp", "mine\n");
+  write("PLNAME.DAT.new", "mine too\n");
+  EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0014.DAT");
+  EXPECT_EQ(read("PLNAME.DAT"), "PL0015.DAT\n");
+  EXPECT_EQ(read("PLNAME.DAT.1.tmp"), "mine\n");
+  EXPECT_EQ(read("PLNAME.DAT.new"), "mine too\n");
+  EXPECT_FALSE(fs::exists(dir / "PLNAME.DAT.2.tmp"));
 }
 
 TEST_F(NextName, CreatesAMissingCounterAtTheFirstFreeName) {

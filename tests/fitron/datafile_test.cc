@@ -98,7 +98,7 @@ TEST(Rewrite, ReplacesTheContentAndKeepsThePermissions) {
   const auto dir = scratch_dir("rewrite_replaces");
   write_lines(dir / "QV0001.DAT", {"old", "content", "here"});
   fs::permissions(dir / "QV0001.DAT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fitron::replace_file_lines(dir / "QV0001.DAT", {"new", "lines"});
+  qv::replace_file_lines(dir / "QV0001.DAT", {"new", "lines"});
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\nlines\n");
   EXPECT_EQ(fs::status(dir / "QV0001.DAT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -112,7 +112,7 @@ TEST(Rewrite, AFailureMidwayLeavesTheFileAsItWas) {
   const auto fail_after_two = [](size_t written) {
     if (written == 2) throw std::runtime_error("disk full");
   };
-  EXPECT_THROW(fitron::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, fail_after_two),
+  EXPECT_THROW(qv::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, fail_after_two),
                std::runtime_error);
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), before);
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
@@ -126,7 +126,7 @@ TEST(RewriteDeathTest, AProgramKilledMidwayLeavesTheFileIntact) {
   const auto killed_after_two = [](size_t written) {
     if (written == 2) std::_Exit(9);
   };
-  EXPECT_EXIT(fitron::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, killed_after_two),
+  EXPECT_EXIT(qv::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, killed_after_two),
               ::testing::ExitedWithCode(9), "");
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), before);
   // The half-written new file is left behind; the next rewrite creates its
@@ -135,14 +135,14 @@ TEST(RewriteDeathTest, AProgramKilledMidwayLeavesTheFileIntact) {
   ASSERT_EQ(left.size(), 2u);
   const fs::path leftover = dir / (left[0] == "QV0001.DAT" ? left[1] : left[0]);
   const std::string partial = read_bytes(leftover);
-  fitron::replace_file_lines(dir / "QV0001.DAT", {"new"});
+  qv::replace_file_lines(dir / "QV0001.DAT", {"new"});
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\n");
   EXPECT_EQ(read_bytes(leftover), partial);
 }
 
 TEST(Rewrite, AMissingFileIsNamed) {
   const auto dir = scratch_dir("rewrite_missing");
-  EXPECT_THROW(fitron::replace_file_lines(dir / "QV0404.DAT", {"x"}), qv::FatalError);
+  EXPECT_THROW(qv::replace_file_lines(dir / "QV0404.DAT", {"x"}), qv::FatalError);
   EXPECT_TRUE(files_in(dir).empty());
 }
 
