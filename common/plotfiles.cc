@@ -220,18 +220,22 @@ PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
   return names;
 }
 
-std::vector<std::string> too_many_rows_records() {
-  return records("//\"  These lines have more than 100 different X values together;\""
-                 "/\"  a plot table holds 100 rows.  No plot files were written.\"")
-      .lines;
-}
-
-std::vector<std::string> name_without_dat_records(std::string_view name) {
-  return records("//\"  The name counter PLNAME.DAT handed out \",A,\", which holds no DAT;\""
-                 "/\"  the description file's name is made by putting DEF in place of DAT.\""
-                 "/\"  Put a name like PL0001.DAT in PLNAME.DAT.  No plot files were written.\"",
-                 name)
-      .lines;
+std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir, const std::vector<PlotLine>& lines,
+                                        PlotProgram program, bool first_two_paired, PlotTable& table) {
+  if (merge_lines(lines, program, first_two_paired, table) != MergeStatus::Merged) {
+    con.write("//\"  These lines have more than 100 different X values together;\""
+              "/\"  a plot table holds 100 rows.  No plot files were written.\"");
+    return std::nullopt;
+  }
+  PlotNames names = next_plot_names(con, dir);
+  if (names.description.empty()) {
+    con.write("//\"  The name counter PLNAME.DAT handed out \",A,\", which holds no DAT;\""
+              "/\"  the description file's name is made by putting DEF in place of DAT.\""
+              "/\"  Put a name like PL0001.DAT in PLNAME.DAT.  No plot files were written.\"",
+              names.data);
+    return std::nullopt;
+  }
+  return names;
 }
 
 void show_stored(Console& con, std::string_view data_file_name) {

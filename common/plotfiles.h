@@ -138,9 +138,13 @@ struct PlotNames {
 // anything is written.
 PlotNames next_plot_names(Console& con, const std::filesystem::path& dir);
 
-// The refusals the dialogues report.
-std::vector<std::string> too_many_rows_records();
-std::vector<std::string> name_without_dat_records(std::string_view name);
+// Merges the lines of one graph into table and hands out its two file
+// names. When the merge needs more than 100 rows, or the counter's name
+// holds no "DAT", says so on the screen and returns nullopt: no plot file is
+// written.
+std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
+                                        const std::vector<PlotLine>& lines, PlotProgram program,
+                                        bool first_two_paired, PlotTable& table);
 
 // "This data is stored on" with the plot-data file's name, between empty
 // lines.

@@ -124,15 +124,10 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
   }
 
   qv::PlotTable table;
-  if (qv::merge_lines(lines, qv::PlotProgram::Curveprep, type == kPairedType, table) != qv::MergeStatus::Merged) {
-    for (const std::string& r : qv::too_many_rows_records()) con.put(r);
-    return;
-  }
-  const qv::PlotNames names = qv::next_plot_names(con, dir);
-  if (names.description.empty()) {
-    for (const std::string& r : qv::name_without_dat_records(names.data)) con.put(r);
-    return;
-  }
+  const std::optional<qv::PlotNames> named =
+      qv::merge_and_name(con, dir, lines, qv::PlotProgram::Curveprep, type == kPairedType, table);
+  if (!named) return;
+  const qv::PlotNames& names = *named;
 
   std::vector<std::string> labels, legend;
   for (size_t j = 0; j < lines.size(); ++j) {

@@ -73,21 +73,17 @@ int ask_point_count(qv::Console& con) {
   }
 }
 
-// Writes both files of one graph; the description lines are asked line by
-// line as the description file is made. Returns without writing (after the
+// Writes both files of one graph. The description lines are asked first and
+// the description file written once they are all typed, so that answers that
+// run out leave no half-made file. Returns without writing (after the
 // refusal) when the merge or the name can't be used.
 void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
                  const std::vector<qv::PlotLine>& lines) {
   qv::PlotTable table(qv::kPointprepEmpty);
-  if (qv::merge_lines(lines, qv::PlotProgram::Pointprep, false, table) != qv::MergeStatus::Merged) {
-    for (const std::string& r : qv::too_many_rows_records()) con.put(r);
-    return;
-  }
-  const qv::PlotNames names = qv::next_plot_names(con, dir);
-  if (names.description.empty()) {
-    for (const std::string& r : qv::name_without_dat_records(names.data)) con.put(r);
-    return;
-  }
+  const std::optional<qv::PlotNames> named =
+      qv::merge_and_name(con, dir, lines, qv::PlotProgram::Pointprep, false, table);
+  if (!named) return;
+  const qv::PlotNames& names = *named;
 
   std::vector<std::string> description{qv::description_first_record(names.data)};
   std::vector<std::string> legend;
