@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/fields.h"
+#include "tests/support/zentra_volm.h"
 
 namespace qv {
 namespace {
@@ -145,15 +146,7 @@ TEST(Porosity, FiguresOfTheRoutine) {
 
 TEST(Table, ZentraVolmFigures) {
   Column size{}, cpft{};
-  int n = 0;
-  for (int k = 0; k < 100; ++k) {
-    float g = grid_size(k);
-    if (g > 104.6f) continue;
-    double v = (std::pow(static_cast<double>(g), 0.37f) - 1.0) * 100.0 / (std::pow(100.0, 0.37f) - 1.0);
-    size[++n] = g;
-    cpft[n] = static_cast<float>(std::clamp(v, 0.0, 100.0));
-    if (g < 1) break;
-  }
+  const int n = qv_test::zentra_volm_columns(100, 1, 0.37f, size, cpft);
   DistTable t = compute_table(size, cpft, n, 1.0f);
   EXPECT_EQ(f(t.ssa, 6, 4), "0.7417");
   EXPECT_EQ(format_e(t.zrx, 10, 4), "0.6033E+11");

@@ -1,4 +1,5 @@
 #include "common/qvfile.h"
+#include "tests/support/zentra_volm.h"
 
 #include <gtest/gtest.h>
 
@@ -164,16 +165,7 @@ TEST(RowsToWrite, OneZeroRowBelowTheFinestAndOnlyTheFinest100) {
 TEST(TableFile, ZentraVolmExampleIsLaidOutToTheColumn) {
   // Z-V DL=100, Ds=1, n=0.37 on the model grid: 28 points from 104.555 um.
   Column size{}, cpft{};
-  int n = 0;
-  for (int k = 0; k < 100; ++k) {
-    float g = grid_size(k);
-    if (g > 104.6f) continue;
-    double v = (std::pow(static_cast<double>(g), 0.37f) - 1.0) * 100.0 / (std::pow(100.0, 0.37f) - 1.0);
-    ++n;
-    size[n] = g;
-    cpft[n] = static_cast<float>(std::clamp(v, 0.0, 100.0));
-    if (g < 1) break;
-  }
+  const int n = qv_test::zentra_volm_columns(100, 1, 0.37f, size, cpft);
   ASSERT_EQ(n, 28);
   DistTable t = compute_table(size, cpft, n, 1.0f);
   auto lines = qv_file_lines("ZV 100/1/.37", 1.0, t);

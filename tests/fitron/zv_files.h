@@ -16,6 +16,7 @@
 #include "common/disttable.h"
 #include "common/qvfile.h"
 #include "fitron/datafile.h"
+#include "tests/support/zentra_volm.h"
 
 namespace fitron_test {
 
@@ -23,21 +24,7 @@ namespace fitron_test {
 // first size below Ds, as a QV data file's lines (header, count, rows).
 inline std::vector<std::string> zv_file_lines(std::string_view label, double dl, double ds, double n,
                                               float shape_factor = 1.0f) {
-  qv::Column size{}, cpft{};
-  int first = 0;
-  while (qv::grid_size(first + 1) > dl) ++first;
-  int count = 0;
-  for (int k = first; k < 100; ++k) {
-    const double g = qv::grid_size(k);
-    double c = (std::pow(g, n) - std::pow(ds, n)) * 100 / (std::pow(dl, n) - std::pow(ds, n));
-    c = std::clamp(c, 0.0, 100.0);
-    ++count;
-    size[count] = static_cast<float>(g);
-    cpft[count] = static_cast<float>(c);
-    if (g < ds) break;
-  }
-  const qv::DistTable table = qv::compute_table(size, cpft, count, shape_factor);
-  return qv::qv_file_lines(label, shape_factor, table);
+  return qv_test::zentra_volm_file(label, dl, ds, n, shape_factor);
 }
 
 // The rows FITRON reads from such a file.

@@ -14,6 +14,7 @@
 #include "common/disttable.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/zentra_volm.h"
 
 namespace {
 
@@ -33,24 +34,7 @@ std::string read_all(const fs::path& path) {
 
 // A Z-V distribution written as the data-entry program writes it: on the
 // grid from the size just above DL to the first size below Ds.
-std::vector<std::string> zentra_volm_file(std::string_view label, double dl, double ds, double n,
-                                          float sf) {
-  qv::Column size{}, cpft{};
-  int first = 0;
-  while (qv::grid_size(first + 1) > dl) ++first;
-  int count = 0;
-  for (int k = first; k < 100; ++k) {
-    const double g = qv::grid_size(k);
-    double c = (std::pow(g, n) - std::pow(ds, n)) * 100 / (std::pow(dl, n) - std::pow(ds, n));
-    c = std::clamp(c, 0.0, 100.0);
-    ++count;
-    size[count] = static_cast<float>(g);
-    cpft[count] = static_cast<float>(c);
-    if (g < ds) break;
-  }
-  const qv::DistTable table = qv::compute_table(size, cpft, count, sf);
-  return qv::qv_file_lines(label, sf, table);
-}
+using qv_test::zentra_volm_file;
 
 struct ProgramRun {
   int status = -1;
