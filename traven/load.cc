@@ -132,14 +132,16 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
 }
 
 std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
-  if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return "DL must be between Ds and 3360 um.";
-  if (!std::isfinite(ds) || ds >= dl || ds <= 0) return "Ds must be < DL and positive.";
-  if (!std::isfinite(n)) return "n must be positive.";
+  // The data-entry program's refusals, word for word: each text starts with
+  // a blank of its own, so on the screen it stands one column in.
+  if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return " DL must be between Ds and 3360 um.";
+  if (!std::isfinite(ds) || ds >= dl || ds <= 0) return " Ds must be < DL and positive.";
+  if (!std::isfinite(n)) return " n must be positive.";
   if (n <= 0) {
     // A negative modulus gives a valid curve and is taken when typed a
     // second time; n = 0 gives none (0/0 in every cell).
     ++n_refusals;
-    if (n == 0 || n_refusals == 1) return "n must be positive.";
+    if (n == 0 || n_refusals == 1) return " n must be positive.";
   }
   if (ds <= blend_grid_sizes()[qv::kMaxPoints])
     return "Ds must be above 0.000164 um, the finest grid size.";

@@ -157,16 +157,20 @@ TEST_F(InScratchDirectory, DensestPackingAsksTheKindOfEach) {
   Scripted s(
       "D\n10\n2\n"
       "x\n1\n"                                    // Z-V
-      "100,100,0.37\n100,1,-0.2\n100,1,-0.2\n"   // Ds refused, n refused once
+      "4760,1,0.37\n100,100,0.37\n"              // DL refused, Ds refused
+      "100,1,-0.2\n100,1,-0.2\n"                 // n refused once
       "0.4\n25\n1\n"                             // shape factor
       "0,100\n"
       "0\nQV0001.DAT\n20,40\n");
   const BlendSetup setup = setup_dialogue(s.con);
   EXPECT_EQ(s.count(" Will distribution # 1 be experimental (E) OR Z-V (Z) ? "), 2);
   EXPECT_EQ(s.count(" Will distribution # 2 be experimental (E) OR Z-V (Z) ? "), 1);
-  EXPECT_EQ(s.count(" Enter DL,Ds,n for Z-V distribution # 1 : "), 3);
-  EXPECT_EQ(s.count(" Ds must be < DL and positive."), 1);
-  EXPECT_EQ(s.count(" n must be positive."), 1);
+  EXPECT_EQ(s.count(" Enter DL,Ds,n for Z-V distribution # 1 : "), 4);
+  // The data-entry program's refusals: a blank, then the text, which has
+  // a leading blank of its own.
+  EXPECT_EQ(s.count("  DL must be between Ds and 3360 um."), 1);
+  EXPECT_EQ(s.count("  Ds must be < DL and positive."), 1);
+  EXPECT_EQ(s.count("  n must be positive."), 1);
   EXPECT_EQ(s.count("           Enter appropriate Shape Factor for this distribution : "), 3);
   EXPECT_FLOAT_EQ(setup.grid.shape_factor[1], 1.0f);
   EXPECT_EQ(setup.lo[2], 20);

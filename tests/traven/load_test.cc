@@ -134,10 +134,10 @@ TEST(ZentraVolmChecks, MessagesAndTheSecondNegativeModulus) {
   const Case single[] = {
       {100, 1, 0.37f, ""},
       {4759, 1, 0.37f, ""},
-      {4760, 1, 0.37f, "DL must be between Ds and 3360 um."},
-      {0, 1, 0.37f, "DL must be between Ds and 3360 um."},
-      {100, 100, 0.37f, "Ds must be < DL and positive."},
-      {100, 0, 0.37f, "Ds must be < DL and positive."},
+      {4760, 1, 0.37f, " DL must be between Ds and 3360 um."},
+      {0, 1, 0.37f, " DL must be between Ds and 3360 um."},
+      {100, 100, 0.37f, " Ds must be < DL and positive."},
+      {100, 0, 0.37f, " Ds must be < DL and positive."},
       {100, 0.0001f, 0.37f, "Ds must be above 0.000164 um, the finest grid size."},
   };
   for (const Case& c : single) {
@@ -146,10 +146,10 @@ TEST(ZentraVolmChecks, MessagesAndTheSecondNegativeModulus) {
   }
   // n = -0.2 refused once, accepted when typed again; n = 0 refused always.
   int refusals = 0;
-  EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, refusals), "n must be positive.");
+  EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, refusals), " n must be positive.");
   EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, refusals), "");
-  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), "n must be positive.");
-  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), "n must be positive.");
+  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), " n must be positive.");
+  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), " n must be positive.");
 
   // The accepted negative modulus gives a valid curve: 100 above DL, 0 below Ds.
   BlendGrid grid = new_blend_grid(2);
