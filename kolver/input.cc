@@ -1,5 +1,6 @@
 #include "kolver/input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -28,11 +29,16 @@ InputError error(int line, std::string what) { return InputError{line, std::move
 std::variant<SizeCpftFile, InputError> read_size_cpft(const std::vector<std::string>& lines) {
   SizeCpftFile in;
   if (lines.empty()) return error(1, "the file is empty; line 1 must hold the label");
-  auto header = qv::parse_header(lines[0]);
-  if (!header) {
-    return error(1, "columns 28-65 (SSA, ZRX, SF) must be numbers or blank");
+  if (const auto bad = qv::read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", in.header.label, in.header.ssa,
+                                       in.header.zrx, in.header.shape_factor)) {
+    static const char* const kField[] = {"", "the label", "the SSA field (columns 28-35)",
+                                         "the ZRX field (columns 43-54)", "the SF field (columns 61-65)"};
+    const char* field = bad->field >= 1 && bad->field <= 4 ? kField[bad->field] : "a field";
+    std::string_view text = bad->text;
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
+    return error(1, std::string(field) + " holds \"" + std::string(text) + "\", which is neither a number nor blank");
   }
-  in.header = *header;
 
   if (lines.size() < 2 || is_blank(lines[1])) return error(2, "no count: line 2 must hold the number of rows");
   auto count = qv::parse_count(lines[1]);

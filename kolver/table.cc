@@ -41,17 +41,27 @@ std::optional<int> consecutive_grid_start(const qv::Column& size, int n) {
 }
 
 std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row) {
+  // The sizes as the conversion will take them.
+  qv::Column written = size;
+  qv::snap_written_sizes(written, n);
   // The finest of the leading 100 % points is where the grid starts; above
   // the grid's largest size the material between them would be lost.
   int k = 1;
   while (k < n && cpft[k + 1] >= 100) ++k;
-  if (static_cast<double>(0.9999f) * size[k] >= grid_size_from_one(1)) {
+  if (static_cast<double>(0.9999f) * written[k] >= grid_size_from_one(1)) {
     *row = k;
     return "the CPFT reaches 100 only above 4760 um, the largest size of the grid";
   }
-  if (!qv::fits_on_grid(n, size, cpft)) {
-    *row = n;
-    return "the sizes span more than the 100 sizes of the grid";
+  if (!qv::fits_on_grid(n, written, cpft)) {
+    // A finest size on the grid's 100th size with material below it lacks
+    // only the extrapolated point below, which the table leaves out anyway:
+    // the table ends at that size and holds every input point.
+    qv::Column without_below = cpft;
+    without_below[n] = 0;
+    if (!qv::fits_on_grid(n, written, without_below)) {
+      *row = n;
+      return "the sizes span more than the 100 sizes of the grid";
+    }
   }
   return std::nullopt;
 }

@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"label line with text in the SSA field",
                 {"Sample A measured on 12 May 1994 by laser", "2", "10 40", "100 100"},
                 1,
-                "SSA"}));
+                "SSA field (columns 28-35) holds \"1994 by\""},
+        Refused{"decimal comma in the SF field",
+                {std::string("Sample A").append(52, ' ').append("1,37"), "2", "10 40", "100 100"},
+                1,
+                "SF field (columns 61-65) holds \"1,37\""}));
 
 }  // namespace

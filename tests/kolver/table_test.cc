@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 #include "common/disttable.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "kolver/input.h"
 #include "kolver/table.h"
 
 namespace {
@@ -203,6 +205,31 @@ TEST(KolverTable, ZentraVolmDistributionOnTheGrid) {
   EXPECT_EQ(qv::format_f(t.poros[2], 9, 2), "    37.51");
   EXPECT_EQ(qv::format_f(t.size[27], 10, 3), "     1.147");
   EXPECT_NEAR(t.poros[27], 7.66, 0.01);
+}
+
+// 100 rows on the grid sizes 4760 down to 0.000164 um as a file holds them
+// (F10.3, E10.3 below 0.025 um), the finest still with material below it:
+// the grid point below the finest is the extrapolated one the table leaves
+// out, so the 100 rows fit and all of them are tabulated.
+TEST(KolverGrid, HundredRowsOnTheWholeGridAreTabulated) {
+  std::vector<std::string> lines{"Whole grid", "  100"};
+  for (int k = 99; k >= 0; --k) {
+    const float g = qv::grid_size(k);
+    lines.push_back(qv::short_row(g, 100 * std::pow(g / 4760.0, 0.1)));
+  }
+  const auto read = kolver::read_size_cpft(lines);
+  ASSERT_TRUE(std::holds_alternative<kolver::SizeCpftFile>(read));
+  const auto& f = std::get<kolver::SizeCpftFile>(read);
+  int row = 0;
+  EXPECT_EQ(kolver::grid_problem(f.size, f.cpft, f.count, &row), std::nullopt);
+  const auto grid = kolver::put_on_grid(f.size, f.cpft, f.count, false);
+  ASSERT_EQ(grid.n, 100);
+  EXPECT_FALSE(grid.finest_extrapolated);
+  const qv::DistTable t = kolver::kolver_table(grid, 1.0f);
+  ASSERT_EQ(t.n, 100);
+  EXPECT_EQ(shown(t.size[1], t.cpft[1]), "  4760.000   100.00");
+  EXPECT_THAT(shown(t.size[100], t.cpft[100]), testing::StartsWith(" 0.164E-03"));
+  EXPECT_EQ(shown(t.size[100], t.cpft[100]), lines[2]);  // the finest row as the file gives it
 }
 
 TEST(KolverGrid, InputsTheGridCannotHoldAreNamed) {
