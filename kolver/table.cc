@@ -52,6 +52,11 @@ std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column
     *row = k;
     return "the CPFT reaches 100 only above 4760 um, the largest size of the grid";
   }
+  // Below the grid's finest size no grid size is left to take the material.
+  if (written[n] < static_cast<double>(0.9999f) * grid_size_from_one(qv::kMaxPoints)) {
+    *row = n;
+    return "the finest size lies below 0.000164 um, the finest size of the grid";
+  }
   if (!qv::fits_on_grid(n, written, cpft)) {
     // A finest size on the grid's 100th size with material below it lacks
     // only the extrapolated point below, which the table leaves out anyway:

@@ -22,8 +22,9 @@ std::optional<int> grid_index_within_2_percent(float size);
 std::optional<int> consecutive_grid_start(const qv::Column& size, int n);
 
 // Why these rows can't be interpolated onto the grid (nullopt when they can):
-// a finest 100 % size above the grid's largest size, 4760 um, or a span of
-// more than 100 grid sizes. Index of the row at fault in *row.
+// a finest 100 % size above the grid's largest size, 4760 um, a finest size
+// below the grid's finest, 0.000164 um, or a span of more than 100 grid
+// sizes. Index of the row at fault in *row.
 std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row);
 
 // A distribution on the grid, rows 1..n, largest first.

@@ -239,9 +239,16 @@ TEST(KolverGrid, InputsTheGridCannotHoldAreNamed) {
   EXPECT_EQ(row, 1);
   Input top = from_file_order({{3000, 50}, {4760, 100}, {6000, 100}});
   EXPECT_FALSE(kolver::grid_problem(top.size, top.cpft, top.n, &row));
+  // Finer than the grid's last size: nothing there to hold the material.
   Input wide = from_file_order({{0.00001f, 5}, {4000, 100}});
   EXPECT_TRUE(kolver::grid_problem(wide.size, wide.cpft, wide.n, &row));
   EXPECT_EQ(row, 2);
+  Input fine = from_file_order({{1e-6f, 10}, {1e-5f, 50}, {1e-4f, 100}});
+  EXPECT_EQ(kolver::grid_problem(fine.size, fine.cpft, fine.n, &row),
+            "the finest size lies below 0.000164 um, the finest size of the grid");
+  EXPECT_EQ(row, 3);
+  Input last = from_file_order({{0.000164f, 0}, {0.001f, 100}});
+  EXPECT_FALSE(kolver::grid_problem(last.size, last.cpft, last.n, &row));
 }
 
 }  // namespace
