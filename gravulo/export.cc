@@ -195,6 +195,11 @@ Points export_points(const std::string& file, const Export& ex) {
                         std::to_string(imax) + ", lies above the grid's largest size, " + shown(grid_top) +
                         " um.");
   }
+  const float grid_end = qv::grid_size(qv::kMaxPoints - 1);
+  if (p.size_um[p.count] < 0.9999 * grid_end) {
+    throw ExportRefusal(file + ": the finest size, " + shown(p.size_um[p.count]) + " um at reading " +
+                        std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um.");
+  }
   if (!qv::fits_on_grid(p.count, p.size_um, p.cpft)) {
     throw ExportRefusal(file + ": the sizes run from " + shown(p.size_um[1]) + " um down to " +
                         shown(p.size_um[p.count]) + " um, more than the 100 sizes of the grid can hold.");

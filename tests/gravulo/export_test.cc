@@ -196,6 +196,11 @@ TEST(ExportPoints, ExportsThatCantBeConvertedAreRefusedWithTheReason) {
       {"negative depth", [](ExportData& d) { d.depth_cm[10] = -1; }, "S0001.DAT, line 96: reading 10 has a depth of -1 cm"},
       {"sizes that rise", [](ExportData& d) { d.depth_cm[10] = 40; }, "S0001.DAT: the sizes do not fall: reading 10 gives"},
       {"coarsest above the grid", [](ExportData& d) { d.depth_cm[1] = 40000; }, "lies above the grid's largest size, 4760 um."},
+      {"finest below the grid",
+       [](ExportData& d) {
+         for (double& h : d.depth_cm) h = 1e-20;
+       },
+       "lies below the grid's finest size, 0.000164 um."},
   };
   for (const Case& c : cases) {
     ExportData d = testing::settle(andreasen_run());
