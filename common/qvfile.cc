@@ -197,9 +197,14 @@ QvPoints read_qv_points(const fs::path& path, const std::vector<std::string>& li
   const std::string name = path.filename().string();
   QvPoints q;
   if (lines.empty()) throw FileFormatError(name, 1, "the file is empty");
-  auto header = parse_header(lines[0]);
-  if (!header) throw FileFormatError(name, 1, "the SSA, ZRX or SF field of the header line is not a number");
-  q.header = *header;
+  QvHeader& h = q.header;
+  if (auto bad = read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
+    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
+                                         "SF field (columns 61-65)"};
+    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
+    throw FileFormatError(name, 1,
+                          "the " + std::string(field) + " holds \"" + bad->text + "\", which is not a number");
+  }
   if (lines.size() < 2) throw FileFormatError(name, 2, "there is no count line");
   auto count = parse_count(lines[1]);
   if (!count) throw FileFormatError(name, 2, "the count line does not start with the number of rows");

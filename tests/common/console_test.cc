@@ -127,6 +127,43 @@ TEST(ShapeFactor, AcceptsHalfToTwentyAndAsksAgainWithoutTheTable) {
   EXPECT_EQ(prompts, 5);
 }
 
+// The table and the prompt record for record, blanks included: two line
+// ends, the eleven records, two line ends, the prompt.
+TEST(ShapeFactor, TableAndPromptAreLaidOutRecordForRecord) {
+  Screen s("1.37\n");
+  EXPECT_FLOAT_EQ(ask_shape_factor(s.con), 1.37f);
+  const std::string x10(10, ' '), x20(20, ' ');
+  const std::vector<std::string> expected = {
+      "",
+      "",
+      std::string(15, ' ') + "      Shape Factors (Aspect ratios L/t) : ",
+      x10 + " Sphere                    1     ",
+      x10 + " Tetrahedron               1.48  ",
+      x10 + " Octahedron                1.37  ",
+      x10 + " Square Disks (31.62/1)    4.40     " + "Hexagonal (39.24/1)    4.38",
+      x20 + "    (9.72/1)     2.44       Disks   (13.88/1)    2.41",
+      x20 + "    (2.83/1)     1.41               (3.51/1)     1.37",
+      std::string(17, ' ') + "[Cube] (1/1)        1.24               (1.24/1)     1.18",
+      x20 + "    (1/2.83)     1.38               (1/2.28)     1.30",
+      x20 + "    (1/11.19)    1.93               (1/9.01)     1.80",
+      x20 + "    (1/31.65)    2.66               (1/25.51)    2.47",
+      "",
+      "",
+      x10 + " Enter appropriate Shape Factor for this" + " distribution : ",
+  };
+  EXPECT_EQ(s.con.log(), expected);
+}
+
+TEST(SkipQuestion, PromptThenAClearedScreenAfterEveryAnswer) {
+  Screen s("x\ny\n");
+  EXPECT_TRUE(ask_skip_remarks(s.con, SkipRule::Strict));
+  std::vector<std::string> once = {" Do you want to skip the introductory remarks? (Y or N) "};
+  once.insert(once.end(), 25, "");
+  std::vector<std::string> expected = once;
+  expected.insert(expected.end(), once.begin(), once.end());
+  EXPECT_EQ(s.con.log(), expected);
+}
+
 TEST(Waitsec, KeepsItsLengthAcrossMidnight) {
   int t = 86398;  // 23:59:58
   int last = -1;

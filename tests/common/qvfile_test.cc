@@ -118,6 +118,29 @@ TEST(ReadQvPoints, ReadsRowsLargestFirstAndTheLongCountLine) {
   EXPECT_FLOAT_EQ(q.size[3], 0.164e-3f);
 }
 
+TEST(ReadQvPoints, AHeaderFieldThatIsNotANumberIsNamedWithWhatItHolds) {
+  const std::string good = header_line("MY POWDER", 0.74167, 0.6033e11, 1.37);
+  auto with = [&](size_t column, const std::string& text) { return std::string(good).replace(column - 1, text.size(), text); };
+  const struct {
+    std::string header;
+    const char* names;
+  } cases[] = {
+      {"MY POWDER   " + std::string(15, ' ') + "1994 by us", "SSA field (columns 28-35) holds \"1994 by \""},
+      {with(43, " lots       "), "ZRX field (columns 43-54) holds \" lots       \""},
+      {with(61, " 1,37"), "SF field (columns 61-65) holds \" 1,37\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_qv_points("BAD.DAT", {c.header, "    2", "1.0 50", "2.0 100"});
+      ADD_FAILURE() << c.header;
+    } catch (const FileFormatError& e) {
+      EXPECT_EQ(e.line, 1);
+      EXPECT_NE(std::string(e.what()).find("BAD.DAT"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(ReadQvPoints, NamesTheFileAndTheLine) {
   const std::string header = "X";
   struct Case {
@@ -182,6 +205,29 @@ TEST(TableFile, ZentraVolmExampleIsLaidOutToTheColumn) {
   auto blend = qv_file_lines("BLEND", 1.5, t, with_porosity);
   EXPECT_EQ(blend[0].substr(54), "AveSF= 1.50");
   EXPECT_EQ(blend[2], "     0.964     0.00" + std::string(28, ' ') + record("F9.2", t.poros[28]));
+}
+
+TEST_F(ScratchDir, StoreTableWritesTheFileAndEchoesItsRowsUnderTheHeading) {
+  Column size{}, cpft{};
+  const int n = qv_test::zentra_volm_columns(100, 1, 0.37f, size, cpft);
+  DistTable t = compute_table(size, cpft, n, 1.0f);
+  const std::string file = (dir / "QV0001.DAT").string();
+  store_table(con, file, "ZV 100/1/.37", 1.0, t);
+  const auto lines = qv_file_lines("ZV 100/1/.37", 1.0, t);
+  std::string content;
+  for (const auto& l : lines) content += l + "\n";
+  EXPECT_EQ(read("QV0001.DAT"), content);
+  std::vector<std::string> screen = {
+      "", "",
+      "   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #",
+      "                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX "};
+  for (size_t i = 2; i < lines.size(); ++i) screen.push_back(" " + lines[i]);
+  EXPECT_EQ(con.log(), screen);
+  // The name exists now: the file is left as it is and nothing is shown.
+  con.clear_log();
+  EXPECT_THROW(store_table(con, file, "OTHER", 1.0, t), FatalError);
+  EXPECT_EQ(read("QV0001.DAT"), content);
+  EXPECT_TRUE(con.log().empty());
 }
 
 }  // namespace
