@@ -265,6 +265,18 @@ std::string normalise_number(std::string_view text, bool allow_fraction) {
         else ++i;
       }
       if (i + 1 >= s.size()) return {};
+    } else if ((c == '+' || c == '-') && allow_fraction && digit && !expo && s.size() == i + 4 &&
+               std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+               std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
+               std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+      // An exponent beyond 99 is written without its letter: 0.150-119.
+      expo = true;
+      if (c == '+') {
+        s[i] = 'e';
+      } else {
+        s.insert(i, 1, 'e');
+        ++i;
+      }
     } else if (c == '-' && i == 0) {
     } else {
       return {};

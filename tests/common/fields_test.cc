@@ -131,6 +131,9 @@ TEST(ReadingNumbers, TakesTheFormsTyped) {
       {"1.5d-3", true, 1.5e-3},   {" 7. ", true, 7},        {".5", true, 0.5},      {"-2", true, -2},
       {"nan", false, 0},          {"inf", false, 0},        {"1e", false, 0},       {"1.2.3", false, 0},
       {"--1", false, 0},          {"12a", false, 0},        {"", false, 0},
+      // An exponent beyond 99 as the writer leaves it, without its letter;
+      // a sign inside anything shorter is no exponent.
+      {"0.150-119", true, 0.150e-119}, {".1500+120", true, 0.15e120}, {"1-2", false, 0}, {"10-20", false, 0},
   };
   for (const auto& c : cases) {
     double v = -99;
