@@ -103,8 +103,16 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
     if (path.empty()) continue;
     const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
     if (!lines) continue;
+    // The label is shown once the header line is read, before the count line
+    // and rows, so a file that then fails to read has been named on screen.
+    if (!lines->empty()) {
+      if (const std::optional<qv::QvHeader> header = qv::parse_header(lines->front()))
+        con.write("/,/,10X,\" Distribution is labeled: \",A12,/,/", header->label);
+    }
     const FittedFile file = read_fitted_file(path, *lines);
-    con.write("/,/,10X,\" Distribution is labeled: \",A12,/,/", file.label);
+    // The header's shape factor is the run's from here on, also when the file
+    // turns out to have no fit: a following DL-mode distribution keeps it.
+    shape_factor = file.shape_factor;
     if (file.fit.dl_um < kFitMissingBelow_um) {
       con.write(
           "/,/,\"           You MUST run FITRON before you can run ZRX.\",/,/,"
@@ -124,7 +132,6 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
     in.n = file.fit.n;
     fit = file.fit;
     label = file.label;
-    shape_factor = file.shape_factor;
     return true;
   }
 }

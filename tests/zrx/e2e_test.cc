@@ -215,15 +215,25 @@ TEST(EndToEnd, DlModeAsksTheShapeFactorOnceAndWritesTheCountAlone) {
   EXPECT_FALSE(s.exists("QV0009.DAT"));
 }
 
-TEST(EndToEnd, UnfittedFileGetsTheFitronMessageAndNoFile) {
+TEST(EndToEnd, UnfittedFileGetsTheFitronMessageNoFileAndLeavesItsShapeFactor) {
   Scratch s("unfitted");
   std::vector<std::string> file = kFittedFile;
   file[1] = "    5";
   s.write("QV0003.DAT", file);
-  ASSERT_EQ(s.run("Y\nQ\nQV0003.DAT\nN\n"), 0) << s.screen();
-  EXPECT_NE(s.screen().find("You MUST run FITRON before you can run ZRX."), std::string::npos);
-  EXPECT_FALSE(s.exists("QV0007.DAT"));
-  EXPECT_EQ(s.lines("QVNAME.DAT"), std::vector<std::string>{"QV0007.DAT"});
+  // The file's header (SF 1.20) has been read: the DL-mode distribution that
+  // follows keeps that shape factor and asks for none.
+  ASSERT_EQ(s.run("Y\nQ\nQV0003.DAT\nY\nD\n0.37 20\nNEXT\n5\n2.65\nW\n50\nN\n"), 0) << s.screen();
+  const std::string screen = s.screen();
+  const std::size_t fitron = screen.find("You MUST run FITRON before you can run ZRX.");
+  ASSERT_NE(fitron, std::string::npos);
+  EXPECT_LT(screen.find("Distribution is labeled: SAMPLE A"), fitron);
+  EXPECT_EQ(occurrences(screen, "Enter appropriate Shape Factor for this distribution : "), 0);
+  // The only file made is the DL-mode one, under the first counter number.
+  const std::vector<std::string> out = s.lines("QV0007.DAT");
+  const qv::QvPoints pts = qv::read_qv_points(s.dir / "QV0007.DAT", out);
+  EXPECT_EQ(pts.header.label, "NEXT        ");
+  EXPECT_FLOAT_EQ(pts.header.shape_factor, 1.2f);
+  EXPECT_EQ(s.lines("QVNAME.DAT"), std::vector<std::string>{"QV0008.DAT"});
 }
 
 TEST(EndToEnd, UnusableFilesAreRefusedAndTheNameAskedAgain) {
@@ -256,6 +266,8 @@ TEST(EndToEnd, FileNotLaidOutEndsTheProgramNamingFileAndLine) {
     s.write("QV0003.DAT", file);
     EXPECT_EQ(s.run("Y\nQ\nQV0003.DAT\n2.0\n2.65\nW\n50\nN\n"), 2);
     const std::string screen = s.screen();
+    // The header was read: the label is on the screen before the error.
+    EXPECT_NE(screen.find("Distribution is labeled: SAMPLE A"), std::string::npos) << screen;
     EXPECT_NE(screen.find("QV0003.DAT"), std::string::npos) << screen;
     EXPECT_NE(screen.find("line " + std::to_string(c.file_line)), std::string::npos) << screen;
     EXPECT_FALSE(s.exists("QV0007.DAT"));
