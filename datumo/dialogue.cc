@@ -339,12 +339,12 @@ Distribution experimental_entry(qv::Console& con) {
       continue;
     }
     if (k == 0) {
-      qv::Column s = size;
-      repair_order(n, s);
-      if (auto problem = tabulation_problem(n, s, cpft)) {
+      if (auto problem = tabulation_problem(n, size, cpft)) {
         con.message(" " + *problem);
         continue;
       }
+      qv::Column s = size;
+      repair_order(n, s);
       return convert_to_grid(n, s, cpft);
     }
     if (k == n + 1) {

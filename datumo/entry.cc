@@ -31,9 +31,22 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
     if (size[i] > kMaxSize_um) return what + "sizes must not exceed 4759 um.";
     if (!(cpft[i] >= 0 && cpft[i] <= 100)) return what + "CPFT must be 0.0 to 100.0.";
   }
-  if (cpft[1] != 100) return point(1) + " (" + shown(size[1], 3) + " um): the largest size must have CPFT 100.";
+  // Sizes typed from the smallest up are turned round for the grid (their
+  // CPFTs keep their order), and must then rise as typed.
+  const bool turned = size[n] > size[1];
+  if (cpft[1] != 100) {
+    return point(1) + " (" + shown(size[1], 3) + " um): " +
+           (turned ? "the first point typed must have CPFT 100." : "the largest size must have CPFT 100.");
+  }
+  qv::Column tabulated = size;
+  repair_order(n, tabulated);
   for (int i = 2; i <= n; ++i) {
-    if (!(size[i] < size[i - 1])) {
+    if (!(tabulated[i] < tabulated[i - 1])) {
+      if (turned) {
+        const int j = n + 1 - i;  // the typed number of tabulated point i
+        return point(j + 1) + " (" + shown(size[j + 1], 3) + " um) is not larger than point #" +
+               std::to_string(j) + " (" + shown(size[j], 3) + " um).";
+      }
       return point(i) + " (" + shown(size[i], 3) + " um) is not smaller than point #" + std::to_string(i - 1) +
              " (" + shown(size[i - 1], 3) + " um).";
     }
@@ -42,8 +55,8 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
              shown(cpft[i - 1], 2) + " %): CPFT must not rise.";
     }
   }
-  if (!qv::fits_on_grid(n, size, cpft)) {
-    return "From " + shown(size[1], 3) + " to " + shown(size[n], 5) +
+  if (!qv::fits_on_grid(n, tabulated, cpft)) {
+    return "From " + shown(tabulated[1], 3) + " to " + shown(tabulated[n], 5) +
            " um the data span more than the grid's 100 sizes.";
   }
   return std::nullopt;

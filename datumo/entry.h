@@ -21,9 +21,12 @@ constexpr float kMaxSize_um = 4759;
 // keep their order.
 void repair_order(int n, qv::Column& size);
 
-// Why the points 1..n (after the order repair) can't be put on the grid and
-// tabulated, as a message for the user; nullopt when they can. Points that
-// reach here past the entry limits come from the corrections menu.
+// Why the points 1..n, as typed (before the order repair), can't be put on
+// the grid and tabulated, as a message for the user; nullopt when they can.
+// Points are named by the numbers the user typed them under, which the
+// corrections menu lists and corrects, also when the sizes were typed from
+// the smallest up and are turned round for the grid. Points that reach here
+// past the entry limits come from the corrections menu.
 std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft);
 
 // Puts typed points on the grid: PORCALC(2, N, SIZE, CPFT, POROS, 0.37, 2).

@@ -224,6 +224,15 @@ TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
     EXPECT_EQ(s.count_containing("Point #2 (0.000 um"), 1);
     EXPECT_EQ(s.count_containing("um, 50.00 %): sizes must be positive."), 1);
   }
+  // Sizes typed from the smallest up: the refusal names the point by the
+  // number it was typed under, and correcting that number mends it.
+  {
+    Script s("10\n100,50\n80,10\n-1,-1\n0\n3\n1000,10\n0\n");
+    const Distribution d = experimental_entry(s.con);
+    EXPECT_EQ(s.count(message(" Point #3 (80.000 um) is not larger than point #2 (100.000 um).")), 1);
+    ASSERT_EQ(d.n, 29);
+    EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  1187.417");
+  }
 }
 
 TEST(ExperimentalEntry, SizesTypedFromTheSmallestAreReversed) {

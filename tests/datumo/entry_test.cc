@@ -110,6 +110,16 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
       {"CPFT rising", typed({{100, 100}, {50, 20}, {10, 60}}), "must not rise"},
       {"CPFT rising at the widest", typed({{4758.999f, 100}, {4758.99f, 99.99f}, {4758.98f, 100}}), "must not rise"},
       {"spans beyond the grid", typed({{4000, 100}, {0.00001f, 1}}), "grid's 100 sizes"},
+      // Sizes typed from the smallest up are named by the numbers they were
+      // typed under (the ones the corrections menu lists), not by their
+      // places after the turn.
+      {"typed from the smallest, out of order", typed({{10, 100}, {100, 50}, {80, 10}}),
+       "Point #3 (80.000 um) is not larger than point #2 (100.000 um)."},
+      {"typed from the smallest, a negative size", typed({{10, 100}, {100, 50}, {-5, 10}, {1000, 5}}),
+       "Point #3 (-5.000 um, 10.00 %): sizes must be positive."},
+      {"typed from the smallest, first not at 100", typed({{10, 90}, {100, 50}, {1000, 10}}),
+       "Point #1 (10.000 um): the first point typed must have CPFT 100."},
+      {"typed from the smallest", typed({{10, 100}, {100, 50}, {1000, 10}}), ""},
       {"ordinary", typed({{1000, 100}, {100, 50}, {10, 10}}), ""},
       {"two 100 % points", typed({{1000, 100}, {500, 100}, {10, 0}}), ""},
   };
