@@ -64,6 +64,23 @@ TEST(Conversion, ThreePointsFrom1000um) {
                      {"     9.206", "     9.44"}});
 }
 
+// A CPFT of 0 before the finest point: every grid size below that point is 0,
+// though a finer point follows.
+TEST(Conversion, ZeroBeforeTheFinestPointGivesZeroBelowIt) {
+  Typed t = typed({{1000, 100}, {500, 60}, {100, 0}, {10, 0}});
+  const Distribution d = convert_to_grid(t.n, t.size, t.cpft);
+  int below = 0;
+  for (int i = 1; i <= d.n; ++i) {
+    if (d.size[i] < 100) {
+      ++below;
+      EXPECT_EQ(d.cpft[i], 0.0f) << "at " << d.size[i];
+    }
+  }
+  EXPECT_GE(below, 13);  // 87.896 down to 9.206 um
+  EXPECT_EQ(row_of(d, "     9.206"), d.n);
+  EXPECT_GT(d.cpft[row_of(d, "   104.555")], 0.0f);  // above the 0 % point: on the line from 1000 and 500 um
+}
+
 // 3364 um 100 %, 1000 um 40 %, 200 um 0 %: the grid starts on 3364.000, and
 // below 1000 um follows the line through the two coarser points.
 TEST(Conversion, ThreePointsFrom3364umEndingAtZero) {
