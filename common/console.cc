@@ -307,12 +307,15 @@ Console& standard_console() {
   // The banner pause is for a user at the keyboard; a file of answers on
   // standard input runs without it.
   static const bool terminal = isatty(0) != 0;
+  // Typed answers end their prompt's line only on the screen they are echoed
+  // to: with the screen captured in a file the console ends it itself.
+  static const bool echoed_into_output = terminal && isatty(1) != 0;
   static Console con(
       std::cin, std::cout,
       [](int seconds) {
         if (terminal) WAITSEC(seconds);
       },
-      terminal);
+      echoed_into_output);
   return con;
 }
 
