@@ -2,6 +2,8 @@
 // hand-made file off the grid, a QV-named copy of a DATUMO file, a CR LF file
 // with tabs and a Ctrl-Z end mark, and a bad file followed by a good one.
 // Every result is read back by TRAVEN's loader and gives the same grid CPFTs.
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -161,8 +163,9 @@ TEST(KolverEndToEnd, BadFileThenGoodFileInOneSession) {
 TEST(KolverEndToEnd, AnswersRunningOutEndTheProgramWithAMessage) {
   ScratchDir dir("e2e_eof");
   const BinaryRun r = run_binary(dir, {"y", "nothere.txt"});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, 3) << r.transcript;  // input ended
   EXPECT_THAT(r.transcript, HasSubstr("nothere.txt can't be opened"));
+  EXPECT_THAT(r.transcript, HasSubstr("Input ended before the program was finished"));
 }
 
 }  // namespace
