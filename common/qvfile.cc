@@ -317,10 +317,10 @@ void show_table_heading(Console& con) {
       "/\"                      Class   (m**2/cc)  (m**2/cc\",\")   %      Class      ZRX \"");
 }
 
+// The rows as written, each a screen record of its own: the size field's
+// leading blank is its carriage control, as the heading's first blank is.
 std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout) {
-  std::vector<std::string> rows = table_rows(t, layout, false);
-  for (std::string& r : rows) r.insert(r.begin(), ' ');
-  return rows;
+  return table_rows(t, layout, false);
 }
 
 void store_table(Console& con, const std::string& file_name, std::string_view label, double shape_factor,

@@ -25,7 +25,7 @@ RowLines table_rows(const Result& r, float sf) {
     if (w == 0) {
       const std::string row = qv::short_row(r.size[i], r.cpft[i]);
       out.file.push_back(row);
-      out.screen.push_back(" " + row);
+      out.screen.push_back(row);
       continue;
     }
     const double sa = static_cast<double>(r.sa[i]) * sf;
@@ -33,8 +33,7 @@ RowLines table_rows(const Result& r, float sf) {
     const double csa_file = r.csa[i] < kCumulativeAreaFloor ? kCumulativeAreaFloor : csa;
     out.file.push_back(qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa_file, r.poros[i], r.num[i],
                                     r.cnum[i]));
-    out.screen.push_back(" " + qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa, r.poros[i],
-                                            r.num[i], r.cnum[i]));
+    out.screen.push_back(qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa, r.poros[i], r.num[i], r.cnum[i]));
   }
   return out;
 }

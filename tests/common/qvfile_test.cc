@@ -221,7 +221,10 @@ TEST_F(ScratchDir, StoreTableWritesTheFileAndEchoesItsRowsUnderTheHeading) {
       "", "",
       "   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #",
       "                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX "};
-  for (size_t i = 2; i < lines.size(); ++i) screen.push_back(" " + lines[i]);
+  // Each row is its own screen record: the size field's leading blank is the
+  // carriage control, so on the screen the columns stand under the heading
+  // as they do in the file.
+  for (size_t i = 2; i < lines.size(); ++i) screen.push_back(lines[i]);
   EXPECT_EQ(con.log(), screen);
   // The name exists now: the file is left as it is and nothing is shown.
   con.clear_log();

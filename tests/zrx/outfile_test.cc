@@ -46,7 +46,7 @@ TEST(OutputRows, SurfaceAreasCarryTheShapeFactorOnlyWhenWritten) {
   ASSERT_FALSE(qv::read_record(rows.file[1], "28X,F10.5,F9.2", sa, csa));
   EXPECT_NEAR(sa, 2.0 * r.sa[i], 1e-5);
   EXPECT_NEAR(csa, 2.0 * r.csa[i], 0.005);
-  EXPECT_EQ(rows.screen[1], " " + rows.file[1]);
+  EXPECT_EQ(rows.screen[1], rows.file[1]);  // the same record, its leading blank the carriage control
   // Header: the total area of the spheres times SF.
   const std::vector<std::string> lines = output_file_lines(o);
   float ssa = 0;
