@@ -34,6 +34,7 @@ float dl_grid_size(int k) { return k == 1 ? 4760.0f : qv::grid_size_log(k - 1); 
 
 Problem check_slurry(SlurryUnit unit, float value, float rho) {
   if (!(rho > 1)) return Problem::DensityNotAboveLiquid;
+  if (!(rho <= kMaxParticleDensity)) return Problem::DensityTooHigh;
   switch (unit) {
     case SlurryUnit::Weight:
     case SlurryUnit::Volume:
@@ -249,6 +250,7 @@ double interparticle_spacing_nm(float vsa, float volume_pct, float porf) {
 
 std::vector<IpsRow> ips_table(float rho, float porf, float vsa) {
   std::vector<IpsRow> rows;
+  if (!(rho > 1 && rho <= kMaxParticleDensity)) return rows;
   const int hundredths = static_cast<int>(std::trunc(rho * 100.0 + 0.5));
   for (int j = 120; j <= hundredths; j += 5) {
     IpsRow r;

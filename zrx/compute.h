@@ -15,6 +15,10 @@ namespace zrx {
 // The smallest size of the DL-mode Z-V distribution, um.
 constexpr float kDsDlMode_um = 4.0E-4f;
 
+// The densest solids (osmium, iridium) are about 22.6 g/cm**3; a larger
+// particle density is a mistyped value.
+constexpr float kMaxParticleDensity = 25.0f;
+
 enum class Mode { QvFile, DL };
 
 // How the user gives the slurry's solids content.
@@ -42,12 +46,14 @@ enum class Problem {
   NoMaterial,               // the grid holds no material (DL far above 4760 um)
   NonPositiveSurfaceArea,   // SSA <= 0
   DensityNotAboveLiquid,    // rho <= 1 g/cm**3
+  DensityTooHigh,           // rho above kMaxParticleDensity
   SlurryOutOfRange,         // solids content that no slurry of this powder has
   NotFinite,                // a result without a value
 };
 
 // Whether a solids content in the given unit is one a slurry of particles of
-// density rho can have: 0 < wt % <= 100, 0 < vol % <= 100, 1 < SG <= rho.
+// density rho can have: 0 < wt % <= 100, 0 < vol % <= 100, 1 < SG <= rho;
+// rho itself must lie above 1 and at most kMaxParticleDensity.
 Problem check_slurry(SlurryUnit unit, float value, float rho_g_per_cc);
 
 // The other two slurry values from the one given.
@@ -152,7 +158,8 @@ struct IpsRow {
 };
 
 // IPS for specific gravities 1.20, 1.25, ... up to rho (in hundredths, to
-// the nearest), ending at the first that leaves no room between particles.
+// the nearest), ending at the first that leaves no room between particles;
+// no rows for a density outside 1 .. kMaxParticleDensity.
 std::vector<IpsRow> ips_table(float rho_g_per_cc, float porosity_fraction, float vsa_m2_per_cc);
 
 // The interparticle spacing in nm at a volume percent of solids; negative

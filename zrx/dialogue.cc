@@ -184,7 +184,10 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
       [](float v) { return v > 0 ? Problem::None : Problem::NonPositiveSurfaceArea; });
   in.rho_g_per_cc =
       ask_checked(con, "/,/,15X,\" Enter the Particle Density in g/cm**3 : \"\\",
-                  [](float v) { return v > 1 ? Problem::None : Problem::DensityNotAboveLiquid; });
+                  [](float v) {
+                    if (!(v > 1)) return Problem::DensityNotAboveLiquid;
+                    return v <= kMaxParticleDensity ? Problem::None : Problem::DensityTooHigh;
+                  });
   in.unit = ask_slurry_unit(con);
   const qv::Format<> prompt = [&]() -> qv::Format<> {
     switch (in.unit) {
@@ -250,11 +253,6 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   Output out;
   out.mode = in.mode;
   out.label = label;
-  out.file_name = qv::NEXTNAME(con);
-  const std::string path = qv::trim_name(out.file_name);
-  if (std::filesystem::exists(path))
-    throw qv::FatalError("The file " + path + " exists already and is not overwritten; the counter in "
-                         "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
   out.shape_factor = shape_factor;
   out.ssa_m2_per_g = in.ssa_m2_per_g;
   out.rho_g_per_cc = in.rho_g_per_cc;
@@ -263,6 +261,16 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   out.fit = fit;
   out.result = outcome.result;
   out.ips = ips_table(in.rho_g_per_cc, outcome.result.porosity_fraction, outcome.result.vsa_m2_per_cc);
+  // Checked before a name is handed out, so that a refusal leaves the counter.
+  if (const std::optional<std::string> why = unwritable_value(out)) {
+    con.message(*why);
+    return;
+  }
+  out.file_name = qv::NEXTNAME(con);
+  const std::string path = qv::trim_name(out.file_name);
+  if (std::filesystem::exists(path))
+    throw qv::FatalError("The file " + path + " exists already and is not overwritten; the counter in "
+                         "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
   store_output(con, out);
 }
 
@@ -316,6 +324,8 @@ std::string refusal_text(Problem p, const std::string& file) {
       return "The specific surface area must be greater than 0.";
     case Problem::DensityNotAboveLiquid:
       return "The particle density must be greater than 1 g/cm**3, the density of the liquid.";
+    case Problem::DensityTooHigh:
+      return "The particle density must be at most 25 g/cm**3; no solid is denser than about 23.";
     case Problem::SlurryOutOfRange:
       return "No slurry of this powder has that solids content.";
     case Problem::NotFinite:

@@ -1,5 +1,7 @@
 #include "zrx/outfile.h"
 
+#include <cstdio>
+
 #include "common/qvfile.h"
 
 namespace zrx {
@@ -95,6 +97,51 @@ qv::Records ips_table_records(const std::vector<IpsRow>& rows) {
     r.lines.push_back(qv::record("10X,F8.0,5X,F7.3,4X,F6.2,5X,F6.2", row.ips_nm, row.specific_gravity,
                                  row.volume_pct, row.weight_pct));
   return r;
+}
+
+std::optional<std::string> unwritable_value(const Output& o) {
+  const Result& r = o.result;
+  struct Field {
+    const char* what;
+    double value;
+    int w, d;
+    const char* unit;
+  };
+  const bool dl = o.mode == Mode::DL;
+  const Field fields[] = {
+      {"The particle density", o.rho_g_per_cc, 4, 2, " g/cm**3"},
+      {"The slurry's specific gravity", r.slurry.specific_gravity, 5, 3, ""},
+      {"The slurry's volume % solids", r.slurry.volume_pct, 5, 2, ""},
+      {"The slurry's weight % solids", r.slurry.weight_pct, 5, 2, ""},
+      {"The shape factor", o.shape_factor, 4, 2, ""},
+      {"The measured specific surface area", o.ssa_m2_per_g, dl ? 5 : 6, 2, " m**2/g"},
+      {"The volume surface area", r.vsa_m2_per_cc, dl ? 5 : 6, 2, " m**2/cm**3"},
+      {"The distribution modulus n", o.n, 5, 3, ""},
+      {"DL", o.dl_um, 6, 1, " um"},
+      {"The calculated Ds", r.ds_um, 10, 4, " um"},
+      {"The calculated porosity", r.porosity_pct, 5, 2, " %"},
+      {"The interparticle spacing", r.ips_nm, 8, 0, " nm"},
+  };
+  for (const Field& f : fields) {
+    if (qv::format_f(f.value, f.w, f.d).find('*') == std::string::npos) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, " comes to %.6g", f.value);
+    return std::string(f.what) + text + f.unit + ", more than the results can show; please check the values typed.";
+  }
+  for (const IpsRow& row : o.ips) {
+    if (qv::format_f(row.ips_nm, 8, 0).find('*') != std::string::npos) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "At specific gravity %.2f the interparticle spacing comes to %.6g nm, more than the IPS table "
+                    "can show; please check the values typed.",
+                    static_cast<double>(row.specific_gravity), static_cast<double>(row.ips_nm));
+      return std::string(text);
+    }
+  }
+  for (const std::string& line : table_rows(r, o.shape_factor).file)
+    if (line.find('*') != std::string::npos)
+      return "A row of the table holds a value too wide for its column; please check the values typed.";
+  return std::nullopt;
 }
 
 std::vector<std::string> output_file_lines(const Output& o) {

@@ -3,6 +3,7 @@
 // block, the closing "This data, labeled" line and the IPS table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ qv::Records stored_line(const Output& o);
 // The IPS table: heading (its first line holds "IPS      Specific"), one
 // empty line, the rows.
 qv::Records ips_table_records(const std::vector<IpsRow>& rows);
+
+// When a value of the results block, the IPS table or a row would be too
+// wide for its field even with fewer decimals, a message naming it; the
+// file is then not written.
+std::optional<std::string> unwritable_value(const Output& o);
 
 // The whole output file.
 std::vector<std::string> output_file_lines(const Output& o);

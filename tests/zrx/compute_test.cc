@@ -220,6 +220,13 @@ TEST(IpsTable, EndsAtTheParticleDensity) {
   for (const Case& c : cases) EXPECT_EQ(ips_table(c.rho, c.porf, 10).size(), c.rows) << c.why;
 }
 
+TEST(IpsTable, DensityAboveTheCeilingGivesNoRowsAndEnds) {
+  // Once a loop of hundreds of millions of steps, and beyond 2**31
+  // hundredths an undefined conversion.
+  for (float rho : {25.01f, 1.0E7f, 1.0E13f, 3.0E38f}) EXPECT_TRUE(ips_table(rho, 0.2f, 10).empty()) << rho;
+  EXPECT_EQ(ips_table(25.0f, 0.0f, 10).size(), 476u);  // SG 1.20 .. 24.95; at 25.00 no liquid is left
+}
+
 TEST(Refusals, InputsWithoutAResultAreNamed) {
   const Measured good = measured({{40, 100}, {20, 70}, {10, 55}, {5, 31.62f}});
   struct Case {
@@ -247,6 +254,12 @@ TEST(Refusals, InputsWithoutAResultAreNamed) {
   add(in, Problem::DensityNotAboveLiquid, "rho = 1");
   in.rho_g_per_cc = 0.8f;
   add(in, Problem::DensityNotAboveLiquid, "rho below the liquid's");
+  in.rho_g_per_cc = 26.5f;
+  add(in, Problem::DensityTooHigh, "rho 26.5, a mistyped 2.65");
+  in.rho_g_per_cc = 1.0E13f;
+  add(in, Problem::DensityTooHigh, "rho beyond what an int of hundredths holds");
+  in.rho_g_per_cc = 25.0f;
+  add(in, Problem::None, "rho at the ceiling");
   in = dl_inputs(20, 0.37f);
   in.ssa_m2_per_g = 0;
   add(in, Problem::NonPositiveSurfaceArea, "SSA = 0");

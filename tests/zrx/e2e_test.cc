@@ -215,6 +215,18 @@ TEST(EndToEnd, DlModeAsksTheShapeFactorOnceAndWritesTheCountAlone) {
   EXPECT_FALSE(s.exists("QV0009.DAT"));
 }
 
+TEST(EndToEnd, ValuesTheFileCantHoldAreRefusedAndTheCounterKept) {
+  Scratch s("toowide");
+  // Density 2650 is refused; SSA 0.0001 m**2/g gives spacings of tens of
+  // millimetres that the IPS field can't hold: no file, QVNAME.DAT unchanged.
+  ASSERT_EQ(s.run("Y\nD\n0.37 20\nCOARSE\n0.0001\n2650\n2.65\nW\n50\n1.5\nN\n"), 0) << s.screen();
+  const std::string screen = s.screen();
+  EXPECT_EQ(occurrences(screen, "The particle density must be at most 25 g/cm**3"), 1);
+  EXPECT_EQ(occurrences(screen, "The interparticle spacing comes to"), 1);
+  EXPECT_FALSE(s.exists("QV0007.DAT"));
+  EXPECT_EQ(s.lines("QVNAME.DAT"), std::vector<std::string>{"QV0007.DAT"});
+}
+
 TEST(EndToEnd, UnfittedFileGetsTheFitronMessageNoFileAndLeavesItsShapeFactor) {
   Scratch s("unfitted");
   std::vector<std::string> file = kFittedFile;

@@ -69,5 +69,54 @@ TEST(ResultsBlock, LargeValuesKeepTheirWidthWithoutAsterisks) {
   EXPECT_TRUE(has("  " "             n (Dist. Modulus) =     " "10.50"));
 }
 
+TEST(ResultsBlock, ValuesTooWideForTheirFieldsAreNamedBeforeWriting) {
+  struct Case {
+    float ssa, weight_pct;
+    const char* named;  // nullptr: writable
+  };
+  const Case cases[] = {
+      {5, 50, nullptr},
+      {0.5f, 50, nullptr},
+      {150, 50, nullptr},  // F5.2 written as 150.0
+      {0.0003f, 50, "At specific gravity 1.20 the interparticle spacing comes to"},
+      {0.0001f, 50, "The interparticle spacing comes to"},
+      {5, 1.0E-30f, "The interparticle spacing comes to"},
+      {20000, 50, "The measured specific surface area comes to 20000 m**2/g"},  // F5.2 in DL mode
+  };
+  for (const Case& c : cases) {
+    Inputs in;
+    in.mode = Mode::DL;
+    in.dl_um = 20;
+    in.n = 0.37f;
+    in.ssa_m2_per_g = c.ssa;
+    in.rho_g_per_cc = 2.65f;
+    in.unit = SlurryUnit::Weight;
+    in.slurry_value = c.weight_pct;
+    const Outcome res = compute(in);
+    ASSERT_EQ(res.problem, Problem::None) << c.ssa;
+    Output o;
+    o.mode = Mode::DL;
+    o.ssa_m2_per_g = c.ssa;
+    o.rho_g_per_cc = in.rho_g_per_cc;
+    o.dl_um = in.dl_um;
+    o.n = in.n;
+    o.result = res.result;
+    o.ips = ips_table(in.rho_g_per_cc, res.result.porosity_fraction, res.result.vsa_m2_per_cc);
+    const std::optional<std::string> why = unwritable_value(o);
+    if (!c.named) {
+      EXPECT_FALSE(why) << *why;
+      // And indeed no field of the file is filled with asterisks.
+      for (std::string line : output_file_lines(o)) {
+        for (const char* unit : {"**2", "**3"})
+          for (std::size_t p; (p = line.find(unit)) != std::string::npos;) line.erase(p, 3);
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+      }
+    } else {
+      ASSERT_TRUE(why) << c.named;
+      EXPECT_EQ(why->rfind(c.named, 0), 0u) << *why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zrx
