@@ -20,14 +20,24 @@ std::string shown(float v, int decimals) {
 
 std::string point(int i) { return "Point #" + std::to_string(i); }
 
+// A size as the messages show it: three decimals, or eight below 0.025 um,
+// where three would show nothing.
+std::string shown_size(float v) { return shown(v, v > 0 && v < 0.025f ? 8 : 3); }
+
+// The grid's finest size, 0.00016422 um; a typed size within the placement
+// tolerance below it still lies on it.
+float grid_end() { return qv::grid_size(qv::kMaxPoints - 1); }
+constexpr double kOnGridBelow = 0.9999f;
+
 }  // namespace
 
 std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft) {
   if (n == 0) return std::string("There are no points to store: add points or enter the data again (-1).");
   if (n == 1) return std::string("A distribution needs at least two points: add one or enter the data again (-1).");
   for (int i = 1; i <= n; ++i) {
-    const std::string what = point(i) + " (" + shown(size[i], 3) + " um, " + shown(cpft[i], 2) + " %): ";
+    const std::string what = point(i) + " (" + shown_size(size[i]) + " um, " + shown(cpft[i], 2) + " %): ";
     if (!(size[i] > 0)) return what + "sizes must be positive.";
+    if (size[i] < kOnGridBelow * grid_end()) return what + "sizes must be at least 0.00016422 um.";
     if (size[i] > kMaxSize_um) return what + "sizes must not exceed 4759 um.";
     if (!(cpft[i] >= 0 && cpft[i] <= 100)) return what + "CPFT must be 0.0 to 100.0.";
   }
@@ -55,9 +65,17 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
              shown(cpft[i - 1], 2) + " %): CPFT must not rise.";
     }
   }
+  if (cpft[n] == 100) return std::string("Every point has CPFT 100: at least one must lie below 100 %.");
   if (!qv::fits_on_grid(n, tabulated, cpft)) {
     return "From " + shown(tabulated[1], 3) + " to " + shown(tabulated[n], 5) +
            " um the data span more than the grid's 100 sizes.";
+  }
+  // A finest point above the trace level is continued one grid size further,
+  // which past the grid's finest size would be a row off the grid.
+  const Distribution d = convert_to_grid(n, tabulated, cpft);
+  if (d.size[d.n] < grid_end()) {
+    const int finest = turned ? 1 : n;
+    return point(finest) + " (" + shown_size(size[finest]) + " um) lies on the grid's finest size: its CPFT must be 0.";
   }
   return std::nullopt;
 }

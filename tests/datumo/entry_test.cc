@@ -126,7 +126,18 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
       {"equal sizes", typed({{100, 100}, {100, 50}}), "not smaller"},
       {"CPFT rising", typed({{100, 100}, {50, 20}, {10, 60}}), "must not rise"},
       {"CPFT rising at the widest", typed({{4758.999f, 100}, {4758.99f, 99.99f}, {4758.98f, 100}}), "must not rise"},
-      {"spans beyond the grid", typed({{4000, 100}, {0.00001f, 1}}), "grid's 100 sizes"},
+      {"below the grid's finest size", typed({{4000, 100}, {0.00001f, 1}}),
+       "Point #2 (0.00001000 um, 1.00 %): sizes must be at least 0.00016422 um."},
+      {"every point at 100 %", typed({{100, 100}, {10, 100}}), "Every point has CPFT 100"},
+      // The finest point is continued one grid size further, off the grid.
+      {"just below the grid's finest size", typed({{10, 100}, {1, 50}, {0.000164f, 0}}),
+       "Point #3 (0.00016400 um, 0.00 %): sizes must be at least 0.00016422 um."},
+      {"at the grid's finest size", typed({{10, 100}, {1, 50}, {0.00016422f, 5}}),
+       "Point #3 (0.00016422 um) lies on the grid's finest size: its CPFT must be 0."},
+      {"typed from the smallest, at the grid's finest size", typed({{0.00016422f, 100}, {1, 50}, {10, 5}}),
+       "Point #1 (0.00016422 um) lies on"},
+      {"at the grid's finest size with CPFT 0", typed({{10, 100}, {1, 50}, {0.00016422f, 0}}), ""},
+      {"one grid size above its finest", typed({{10, 100}, {1, 50}, {0.000195f, 5}}), ""},
       // Sizes typed from the smallest up are named by the numbers they were
       // typed under (the ones the corrections menu lists), not by their
       // places after the turn.
