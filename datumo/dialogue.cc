@@ -157,7 +157,7 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
   }
 }
 
-Distribution ask_andreasen(qv::Console& con, int& nonpositive_n) {
+Distribution ask_andreasen(qv::Console& con) {
   for (;;) {
     float dl = 0, n = 0;
     qv::ask_free(con, "//\"           Enter DL, n For Andreasen Dist :\"\\", dl, n);
@@ -165,7 +165,13 @@ Distribution ask_andreasen(qv::Console& con, int& nonpositive_n) {
       con.message(" DL must be between Ds and 3360 um.");
       continue;
     }
-    if (!modulus_accepted(con, n, nonpositive_n)) continue;
+    // Unlike the Z-V curve, 100*(D/DL)^n with n below 0 rises toward finer
+    // sizes: held at 100 below DL, it gives CPFTs above 100 and negative
+    // surface areas. No second chance here.
+    if (!(n > 0)) {
+      con.message(" n must be positive.");
+      continue;
+    }
     const int first = first_index(dl);
     Distribution d = take_points(andreasen_values(dl, n), first, andreasen_last_index(first));
     if (d.n < 2) {
@@ -371,7 +377,7 @@ void one_distribution(qv::Console& con) {
   Distribution d;
   switch (type) {
     case DistType::ZentraVolm: d = ask_zentra_volm(con, nonpositive_n); break;
-    case DistType::Andreasen: d = ask_andreasen(con, nonpositive_n); break;
+    case DistType::Andreasen: d = ask_andreasen(con); break;
     case DistType::LogNormal: d = ask_log_normal(con); break;
     case DistType::Experimental: d = experimental_entry(con); break;
   }

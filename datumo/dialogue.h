@@ -19,11 +19,11 @@ void introductory_screens(qv::Console& con);
 enum class DistType { Experimental = 0, ZentraVolm = 1, LogNormal = 2, Andreasen = 3 };
 DistType ask_type(qv::Console& con);
 
-// The parameter dialogues of the models. nonpositive_n counts the
+// The parameter dialogues of the models. For Z-V, nonpositive_n counts the
 // non-positive moduli typed for this distribution: the first is refused, a
-// second one is taken (n = 0 never is).
+// second one is taken (n = 0 never is). Andreasen refuses n <= 0 every time.
 Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n);
-Distribution ask_andreasen(qv::Console& con, int& nonpositive_n);
+Distribution ask_andreasen(qv::Console& con);
 Distribution ask_log_normal(qv::Console& con);
 
 // Typed points with the corrections menu, the order repair and the

@@ -115,19 +115,20 @@ TEST(ZentraVolmParameters, ZeroModulusIsRefusedEveryTime) {
   EXPECT_EQ(d.n, 28);
 }
 
-TEST(AndreasenParameters, NegativeModulusTakenTheSecondTime) {
-  Script s("4760,0.37\n0,0.37\n4500,-0.2\n4500,-0.2\n");
-  int nonpositive = 0;
-  const Distribution d = ask_andreasen(s.con, nonpositive);
+TEST(AndreasenParameters, NonPositiveModulusIsRefusedEveryTime) {
+  // A negative n would hold the curve at 100 below DL and put CPFTs above
+  // 100 into the file.
+  Script s("4760,0.37\n0,0.37\n4500,-0.2\n4500,-0.2\n4500,0\n4500,0.37\n");
+  const Distribution d = ask_andreasen(s.con);
   EXPECT_EQ(s.count(message(" DL must be between Ds and 3360 um.")), 2);
-  EXPECT_EQ(s.count(message(" n must be positive.")), 1);
+  EXPECT_EQ(s.count(message(" n must be positive.")), 3);
   EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  4760.000");
+  for (int i = 1; i <= d.n; ++i) EXPECT_LE(d.cpft[i], 100.0f) << i;
 }
 
 TEST(AndreasenParameters, DLBelowTheGridIsRefused) {
   Script s("0.0001,0.37\n100,0.37\n");
-  int nonpositive = 0;
-  ask_andreasen(s.con, nonpositive);
+  ask_andreasen(s.con);
   EXPECT_EQ(s.count_containing("fewer than two sizes"), 1);
   EXPECT_EQ(s.count("           Enter DL, n For Andreasen Dist :"), 2);
 }
