@@ -20,9 +20,9 @@ void show_lines(qv::Console& con, std::initializer_list<std::string_view> lines)
   for (std::string_view line : lines) con.put(std::string(" ").append(line));
 }
 
-// The modulus check shared by Z-V and Andreasen: a non-positive n is refused
-// the first time and taken when typed again for the same distribution (a
-// negative n still gives a curve); n = 0 has no curve and is always refused.
+// The Z-V modulus check: a non-positive n is refused the first time and
+// taken when typed again for the same distribution (a negative n still gives
+// a sound Z-V curve); n = 0 has no curve and is always refused.
 bool modulus_accepted(qv::Console& con, float n, int& nonpositive_n) {
   if (n > 0) return true;
   ++nonpositive_n;
