@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -154,6 +155,36 @@ bool ask_yes_no(Console& con, Format<> prompt_fmt) {
 std::string ask_text(Console& con, Format<> prompt_fmt, int width) {
   con.write(prompt_fmt);
   return con.read_text(width);
+}
+
+std::optional<std::string> read_file_name(Console& con, int width) {
+  const std::string line = con.read_line();
+  const std::size_t first = line.find_first_not_of(" \t");
+  std::string name = first == std::string::npos ? std::string() : line.substr(first);
+  name.erase(name.find_last_not_of(" \t") + 1);
+  if (name.size() > static_cast<std::size_t>(width)) {
+    con.message("The name " + name + " is longer than " + std::to_string(width) +
+                " characters; give a shorter name or path.");
+    return std::nullopt;
+  }
+  name.resize(static_cast<std::size_t>(width), ' ');
+  return name;
+}
+
+std::string ask_file_name(Console& con, Format<> prompt_fmt, int width) {
+  for (;;) {
+    con.write(prompt_fmt);
+    if (std::optional<std::string> name = read_file_name(con, width)) return *name;
+  }
+}
+
+std::string cannot_open_message(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path(name);
+  std::string why = "it can't be read";
+  if (!std::filesystem::exists(path, ec)) why = "there is no such file";
+  else if (std::filesystem::is_directory(path, ec)) why = "it is a folder";
+  return "The file " + name + " can't be opened: " + why + ".";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -125,6 +126,18 @@ void ask_free(Console& con, Format<> prompt_fmt, T&... out) {
 
 // Writes prompt_fmt and reads a text of the given width.
 std::string ask_text(Console& con, Format<> prompt_fmt, int width);
+
+// Reads a file name for a field of the given width, without its leading
+// and trailing blanks and padded to the width. A longer name is refused
+// with a message (nullopt): cut to the field it could name another file.
+std::optional<std::string> read_file_name(Console& con, int width = 30);
+
+// Writes prompt_fmt and reads a file name, asking again while it is too long.
+std::string ask_file_name(Console& con, Format<> prompt_fmt, int width = 30);
+
+// Why a file given by the user can't be opened, for a message: "The file
+// NAME can't be opened: there is no such file." and the like.
+std::string cannot_open_message(const std::string& name);
 
 // The program's name and "2.0" in block letters (each letter drawn with
 // copies of itself): 6 empty lines, letters 8 lines high, an empty line,

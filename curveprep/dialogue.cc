@@ -54,7 +54,9 @@ std::vector<std::string> ask_file_names(qv::Console& con, const fs::path& dir, i
   for (int j = 1; j <= count; ++j) {
     for (;;) {
       con.write("//\" Enter the full QV####.EXT name for file #\",I1,\" : \"\\", j);
-      std::string name = con.read_text(30);
+      const std::optional<std::string> typed = qv::read_file_name(con);
+      if (!typed) continue;  // too long: said so, asked again
+      const std::string name = *typed;
       const std::string trimmed = qv::trim_name(name);
       if (!trimmed.empty() && can_open(dir / trimmed)) {
         names.push_back(name);

@@ -34,12 +34,14 @@ void show_introduction(qv::Console& con) {
 // Asks for a file name until one names a file that can be read.
 std::string ask_file(qv::Console& con, std::vector<std::string>& lines) {
   for (;;) {
-    const std::string name = qv::trim_name(qv::ask_text(con, "/,/,\" Enter the full QV####.EXT file name : \",\\", 30));
+    const std::string name =
+        qv::trim_name(qv::ask_file_name(con, "/,/,\" Enter the full QV####.EXT file name : \",\\", 30));
     if (name.empty()) continue;
     if (auto read = qv::read_text_lines(name)) {
       lines = std::move(*read);
       return name;
     }
+    con.message(qv::cannot_open_message(name));
   }
 }
 

@@ -101,12 +101,16 @@ struct Converted {
 Converted convert_export(qv::Console& con) {
   for (;;) {
     const std::string name =
-        qv::ask_text(con, "//\" Enter the full Sedigraph 5100\"/\"                S####.DAT file name : \"\\", 30);
+        qv::ask_file_name(con, "//\" Enter the full Sedigraph 5100\"/\"                S####.DAT file name : \"\\", 30);
     Converted out;
     out.shape_factor = qv::ask_shape_factor(con);
     const std::string file = qv::trim_name(name);
+    if (file.empty()) continue;
     const std::optional<std::vector<std::string>> lines = qv::read_text_lines(file);
-    if (file.empty() || !lines) continue;
+    if (!lines) {
+      con.message(qv::cannot_open_message(file));
+      continue;
+    }
     try {
       Export ex;
       ex.head = read_export_head(file, *lines);

@@ -80,13 +80,13 @@ struct ChosenInput {
 // that can't is named with its line and what is wrong there.
 ChosenInput choose_input(qv::Console& con) {
   for (;;) {
-    const std::string typed = qv::ask_text(con, "//\" Enter the full file name for the dist : \"\\", 30);
+    const std::string typed = qv::ask_file_name(con, "//\" Enter the full file name for the dist : \"\\", 30);
     ChosenInput chosen;
     chosen.name = trim(typed);
     if (chosen.name.empty()) continue;
     const auto lines = qv::read_text_lines(chosen.name);
     if (!lines) {
-      con.message("The file " + chosen.name + " can't be opened.");
+      con.message(qv::cannot_open_message(chosen.name));
       continue;
     }
     auto read = read_size_cpft(*lines);

@@ -156,11 +156,17 @@ int ask_distribution_count(qv::Console& con) {
 void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
   for (;;) {
     con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
-    const std::string name = trim(con.read_text(30));
+    const std::optional<std::string> typed = qv::read_file_name(con);
+    if (!typed) continue;
+    const std::string name = trim(*typed);
+    if (name.empty()) continue;
     std::error_code error;
-    if (name.empty() || !std::filesystem::is_regular_file(name, error)) continue;
-    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(name);
-    if (!lines) continue;
+    const std::optional<std::vector<std::string>> lines =
+        std::filesystem::is_regular_file(name, error) ? qv::read_text_lines(name) : std::nullopt;
+    if (!lines) {
+      con.message(qv::cannot_open_message(name));
+      continue;
+    }
 
     const std::optional<qv::QvHeader> header =
         lines->empty() ? std::nullopt : qv::parse_header(lines->front());

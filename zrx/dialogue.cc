@@ -98,11 +98,14 @@ Mode ask_mode(qv::Console& con) {
 // has no fit (the FITRON message has been shown).
 bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label, float& shape_factor) {
   for (;;) {
-    const std::string name = qv::ask_text(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30);
+    const std::string name = qv::ask_file_name(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30);
     const std::string path = qv::trim_name(name);
     if (path.empty()) continue;
     const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
-    if (!lines) continue;
+    if (!lines) {
+      con.message(qv::cannot_open_message(path));
+      continue;
+    }
     // The label is shown once the header line is read, before the count line
     // and rows, so a file that then fails to read has been named on screen.
     if (!lines->empty()) {

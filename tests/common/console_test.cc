@@ -79,6 +79,21 @@ TEST(Answers, LettersAndFixedWidthTexts) {
   EXPECT_THROW(s.con.read_letter(), EndOfInput);
 }
 
+TEST(Answers, FileNamesLongerThanTheirFieldAreRefusedNotCut) {
+  // Cut to 30 characters, the first name would be the name of another file.
+  const std::string too_long = "very_long_directory_name_x.DAT.extra";
+  Screen s(too_long + "\n\t  QV0001.DAT  \n");
+  EXPECT_EQ(ask_file_name(s.con, "\" Name: \"\\"), "QV0001.DAT" + std::string(20, ' '));
+  const auto& log = s.con.log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), " Name: "), 2);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& r) {
+    return r.find(" The name " + too_long + " is longer than 30 characters;") == 0;
+  }));
+  EXPECT_EQ(cannot_open_message("no/such/QV0001.DAT"),
+            "The file no/such/QV0001.DAT can't be opened: there is no such file.");
+  EXPECT_EQ(cannot_open_message("."), "The file . can't be opened: it is a folder.");
+}
+
 TEST(Answers, AskFreeAsksAgainAfterAReadError) {
   Screen s("abc\n2.5\n");
   float x = 0;

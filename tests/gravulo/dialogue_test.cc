@@ -148,10 +148,15 @@ TEST_F(GravuloDialogue, WholeRangeDegreeIsCheckedOnlyAgainstWhatTheFitHolds) {
   EXPECT_LT(points.cpft[points.count], 100.0f);
 }
 
-TEST_F(GravuloDialogue, UnopenableExportAsksNameAndShapeFactorAgainSilently) {
-  const auto log = run_with({"Y", "S9999.DAT", "1", "", "1", "S0001.DAT", "1.5", "N", "L", "N"});
+TEST_F(GravuloDialogue, UnopenableExportIsNamedAndNameAndShapeFactorAskedAgain) {
+  // A missing export is named; a blank name, or one longer than the name
+  // field (cut, it could name another file), just asks again.
+  const std::string long_name(31, 'S');
+  const auto log = run_with({"Y", "S9999.DAT", "1", "", "1", long_name, "S0001.DAT", "1.5", "N", "L", "N"});
   EXPECT_FALSE(ended_early_);
-  EXPECT_EQ(count(log, " Enter the full Sedigraph 5100"), 3);
+  EXPECT_THAT(log, Contains(" The file S9999.DAT can't be opened: there is no such file."));
+  EXPECT_THAT(log, Contains(HasSubstr(" The name " + long_name + " is longer than 30 characters;")));
+  EXPECT_EQ(count(log, " Enter the full Sedigraph 5100"), 4);
   EXPECT_EQ(count(log, std::string(11, ' ') + "Enter appropriate Shape Factor for this distribution : "), 3);
   EXPECT_EQ(qv::read_text_lines("QV0001.DAT")->front().substr(54), "  SF=  1.50");
 }

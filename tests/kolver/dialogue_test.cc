@@ -146,7 +146,7 @@ TEST(KolverDialogue, BadOrMissingFileAsksForAnotherName) {
   dir.enter();
   const Session s = run_kolver({"y", "bad.txt", "missing.txt", "", "good.txt", "1", "Label", "n"});
   EXPECT_THAT(s.log, testing::Contains(" bad.txt, line 4: the sizes do not rise: 5 follows 10"));
-  EXPECT_THAT(s.log, testing::Contains(" The file missing.txt can't be opened."));
+  EXPECT_THAT(s.log, testing::Contains(" The file missing.txt can't be opened: there is no such file."));
   EXPECT_EQ(count_records(s, " Enter the full file name for the dist : "), 4);
   EXPECT_THAT(s.log, testing::Contains(" The file is labeled: Sample B    "));
   EXPECT_EQ(count_records(s, "The file is labeled"), 1);
