@@ -79,6 +79,9 @@ void replace_file_lines(const fs::path& path, const std::vector<std::string>& li
   // The file a link names is the one rewritten; the link stays.
   const fs::path target = fs::canonical(path, ec);
   if (ec) cannot_rewrite(path, ec.message());
+  // A file the user has write-protected stays as it is, although the rename
+  // below would get round the protection.
+  if (::access(target.c_str(), W_OK) != 0) cannot_rewrite(target, std::strerror(errno));
 
   fs::path temp;
   std::FILE* out = create_beside(target, temp);
@@ -120,7 +123,9 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
     std::string first;
     for (int i = 1; i <= 9999; ++i) {
       std::string candidate = std::string(prefix) + format_i(i, 4, 4) + ".DAT";
-      if (!fs::exists(dir / candidate, ec)) {
+      // A plot-data file has its description file beside it: both must be free.
+      const std::string twin = std::string(prefix) + format_i(i, 4, 4) + ".DEF";
+      if (!fs::exists(dir / candidate, ec) && !fs::exists(dir / twin, ec)) {
         first = candidate;
         break;
       }

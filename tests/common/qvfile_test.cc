@@ -72,6 +72,12 @@ TEST_F(NextName, CreatesAMissingCounterAtTheFirstFreeName) {
   EXPECT_NE(con.log().back().find("QVNAME.DAT was missing"), std::string::npos);
 }
 
+TEST_F(NextName, AMissingPlotCounterSkipsNamesWhoseDescriptionFileExists) {
+  write("PL0001.DEF", "an old description\n");
+  EXPECT_EQ(NEXTNAME(con, "PLNAME.DAT", "PL", dir), "PL0002.DAT");
+  EXPECT_EQ(read("PLNAME.DAT"), "PL0003.DAT\n");
+}
+
 TEST_F(NextName, RefusesACounterLineItCannotRead) {
   for (const char* bad : {"DATA0001.DAT\n", "QVAB12.DAT\n", "QV12.DAT\n", ""}) {
     write("QVNAME.DAT", bad);

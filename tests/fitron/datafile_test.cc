@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "common/qvfile.h"
 #include "zv_files.h"
 
@@ -102,6 +104,16 @@ TEST(Rewrite, ReplacesTheContentAndKeepsThePermissions) {
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\nlines\n");
   EXPECT_EQ(fs::status(dir / "QV0001.DAT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
+}
+
+TEST(Rewrite, AWriteProtectedFileIsLeftAsItWas) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const auto dir = scratch_dir("rewrite_protected");
+  write_lines(dir / "QV0001.DAT", {"old", "content"});
+  fs::permissions(dir / "QV0001.DAT", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_THROW(qv::replace_file_lines(dir / "QV0001.DAT", {"new"}), qv::FatalError);
+  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "old\ncontent\n");
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
 }
 
