@@ -374,8 +374,20 @@ bool parse_real(std::string_view text, Real& out) {
   std::string s = normalise_number(text, true);
   if (s.empty()) return false;
   Real v = 0;
-  auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  const char* end = s.data() + s.size();
+  auto res = std::from_chars(s.data(), end, v);
+  if (res.ptr != end) return false;
+  if (res.ec == std::errc::result_out_of_range) {
+    // Beyond the variable's range. A value too small for it, such as
+    // 0.151-119 in a 4-byte cell, is as good as zero and is read as its
+    // nearest; a value too large has no value to take.
+    const double d = std::strtod(s.c_str(), nullptr);
+    if (!(std::fabs(d) < 1)) return false;
+    v = static_cast<Real>(d);
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
   out = v;
   return true;
 }

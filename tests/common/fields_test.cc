@@ -142,6 +142,24 @@ TEST(ReadingNumbers, TakesTheFormsTyped) {
       EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     }
   }
+  // Into a 4-byte variable: a value too small for it reads as its nearest
+  // (the writer leaves such values in files the suite reads back); one too
+  // large for it, or for any variable, has no value.
+  struct FloatCase {
+    const char* text;
+    bool ok;
+    float value;
+  } float_cases[] = {
+      {"0.151-119", true, 0.0f}, {"-1.0E-50", true, -0.0f}, {"1.0E-40", true, 1.0E-40f},
+      {"1.0E+39", false, 0},     {"1E400", false, 0},       {"-1E-400", true, -0.0f},
+  };
+  for (const auto& c : float_cases) {
+    float v = -99;
+    EXPECT_EQ(parse_number(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
   int i = 0;
   EXPECT_TRUE(parse_integer("42", i));
   EXPECT_EQ(i, 42);
