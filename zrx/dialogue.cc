@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kFitMissingBelow_um = 1.0E-4f;
 constexpr float kShapeFactorAskAtOrBelow = 1.0f;
+constexpr float kShapeFactorLargest = 20.0f;
 
 void show_lines(qv::Console& con, const std::vector<std::string_view>& lines) {
   for (std::string_view line : lines) con.put(std::string(" ").append(line));
@@ -116,6 +117,14 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
     // The header's shape factor is the run's from here on, also when the file
     // turns out to have no fit: a following DL-mode distribution keeps it.
     shape_factor = file.shape_factor;
+    // Above 20 the value is no shape factor (a hand-edited header, say): it
+    // is asked for, as when the file has none.
+    if (shape_factor > kShapeFactorLargest) {
+      std::string shown = qv::format_f(shape_factor, 20, 2);
+      shown.erase(0, shown.find_first_not_of(' '));
+      con.message("The shape factor in " + path + " is " + shown + "; it must lie between 0.5 and 20.");
+      shape_factor = 0;
+    }
     if (file.fit.dl_um < kFitMissingBelow_um) {
       con.write(
           "/,/,\"           You MUST run FITRON before you can run ZRX.\",/,/,"

@@ -257,9 +257,21 @@ TEST(EndToEnd, UnusableFilesAreRefusedAndTheNameAskedAgain) {
   ASSERT_EQ(s.run("Y\nQ\nMISSING.DAT\nRISING.DAT\nQV0003.DAT\n2.0\n2.65\nS\n2.7\n1.45\nN\n"), 0) << s.screen();
   const std::string screen = s.screen();
   EXPECT_EQ(occurrences(screen, "Enter the full QV####.EXT file name : "), 3);
+  EXPECT_EQ(occurrences(screen, "The file MISSING.DAT can't be opened: there is no such file."), 1);
   EXPECT_EQ(occurrences(screen, "The CPFT values in RISING.DAT must lie between 0 and 100"), 1);
   EXPECT_EQ(occurrences(screen, "The specific gravity must be above 1 and at most the particle density."), 1);
   EXPECT_TRUE(s.exists("QV0007.DAT"));
+}
+
+TEST(EndToEnd, AShapeFactorAbove20InTheFileIsAskedFor) {
+  Scratch s("bigsf");
+  std::vector<std::string> file = kFittedFile;
+  file[0].replace(file[0].size() - 5, 5, "99.99");
+  s.write("QV0003.DAT", file);
+  ASSERT_EQ(s.run("Y\nQ\nQV0003.DAT\n5\n2.65\nW\n50\n1.5\nN\n"), 0) << s.screen();
+  EXPECT_EQ(occurrences(s.screen(), "The shape factor in QV0003.DAT is 99.99; it must lie between 0.5 and 20."), 1);
+  const std::vector<std::string> out = s.lines("QV0007.DAT");
+  EXPECT_FLOAT_EQ(qv::read_qv_points(s.dir / "QV0007.DAT", out).header.shape_factor, 1.5f);
 }
 
 TEST(EndToEnd, FileNotLaidOutEndsTheProgramNamingFileAndLine) {
