@@ -296,7 +296,9 @@ FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start
 
       center = ZvPoint{dl[bi], ds[bj], n[bk]};
       if (center.n <= 0) {
-        outcome.refusal = "n goes to 0 or below (n=" + number(center.n) + "): the rows follow no Z-V distribution";
+        outcome.refusal = "the search takes n to 0 or below (n=" + number(center.n) +
+                          "), where no Z-V curve lies; the search's steps of whole microns may be too coarse for "
+                          "rows this fine";
         return outcome;
       }
       if (moves == kMaxMovesPerStage) {

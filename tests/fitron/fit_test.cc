@@ -325,7 +325,7 @@ TEST(Fit, RefusesWhatCantBeFitted) {
       {"the start DL below the size of row j25: n has no end",
        rows_of({{1, 0}, {2, 20}, {2000, 24}, {4000, 100}}), std::nullopt, "n can't be fitted"},
       {"rows no Z-V distribution with n above 0 follows", zv_rows(100, 1, -0.4), std::nullopt,
-       "n goes to 0 or below"},
+       "the search takes n to 0 or below"},
   };
   for (const auto& c : cases) {
     Progress progress;
