@@ -129,6 +129,7 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
       {"below the grid's finest size", typed({{4000, 100}, {0.00001f, 1}}),
        "Point #2 (0.00001000 um, 1.00 %): sizes must be at least 0.00016422 um."},
       {"every point at 100 %", typed({{100, 100}, {10, 100}}), "Every point has CPFT 100"},
+      {"within one grid size", typed({{4.5983f, 100}, {4.5981f, 0}}), "all lie at one grid size"},
       // The finest point is continued one grid size further, off the grid.
       {"just below the grid's finest size", typed({{10, 100}, {1, 50}, {0.000164f, 0}}),
        "Point #3 (0.00016400 um, 0.00 %): sizes must be at least 0.00016422 um."},
