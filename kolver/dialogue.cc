@@ -14,6 +14,8 @@ namespace kolver {
 
 namespace {
 
+constexpr float kShapeFactorLargest = 20.0f;
+
 void show_page(qv::Console& con, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) con.put(std::string(" ").append(line));
 }
@@ -54,7 +56,8 @@ void introductory_screens(qv::Console& con) {
       "     other shapes is shown when the value is asked for.",
       "",
       "     The shape factor is taken from the first line of the input file",
-      "     (columns 61-65) when it is greater than 1.0; otherwise it is asked.",
+      "     (columns 61-65) when it is greater than 1.0 and at most 20;",
+      "     otherwise it is asked.",
   });
   qv::end_screen(con);
 }
@@ -74,10 +77,12 @@ struct ChosenInput {
   std::string name;
   bool qv_named = false;
   SizeCpftFile file;
+  GridDistribution grid;
 };
 
 // Asks for input file names until one opens and can be converted; a file
-// that can't is named with its line and what is wrong there.
+// that can't is named with its line and what is wrong there, or with what
+// is wrong with its points on the grid.
 ChosenInput choose_input(qv::Console& con) {
   for (;;) {
     const std::string typed = qv::ask_file_name(con, "//\" Enter the full file name for the dist : \"\\", 30);
@@ -105,6 +110,11 @@ ChosenInput choose_input(qv::Console& con) {
         continue;
       }
     }
+    chosen.grid = put_on_grid(f.size, f.cpft, f.count, chosen.qv_named);
+    if (const auto problem = table_problem(chosen.grid)) {
+      con.message(chosen.name + ": " + *problem);
+      continue;
+    }
     return chosen;
   }
 }
@@ -115,10 +125,18 @@ void convert_one(qv::Console& con) {
   const ChosenInput in = choose_input(con);
   con.write("//\" The file is labeled: \",A12", in.file.header.label);
 
+  // A file without a shape factor reads as 0 and gets the question. One
+  // above 20, the most the question takes, is no shape factor (a hand-edited
+  // header, say) and would multiply every surface area by it: it is named and
+  // the question asked.
   float shape_factor = in.file.header.shape_factor;
-  if (!(shape_factor > 1.0f)) shape_factor = qv::ask_shape_factor(con);
+  if (shape_factor > kShapeFactorLargest) {
+    con.message("The shape factor in " + in.name + " is " + as_typed(shape_factor) +
+                "; it must lie between 0.5 and 20.");
+  }
+  if (!(shape_factor > 1.0f && shape_factor <= kShapeFactorLargest)) shape_factor = qv::ask_shape_factor(con);
 
-  const GridDistribution grid = put_on_grid(in.file.size, in.file.cpft, in.file.count, in.qv_named);
+  const GridDistribution& grid = in.grid;
   if (in.qv_named && grid.interpolated) {
     con.message("Its sizes are not on consecutive grid sizes: it is interpolated onto the grid.");
   }

@@ -10,14 +10,6 @@ namespace kolver {
 
 namespace {
 
-// A value as the user typed it into the file, for messages (shortest form
-// that reads back as the same float).
-std::string shown(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -25,6 +17,12 @@ bool is_blank(std::string_view line) {
 InputError error(int line, std::string what) { return InputError{line, std::move(what)}; }
 
 }  // namespace
+
+std::string as_typed(float value) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
 
 std::variant<SizeCpftFile, InputError> read_size_cpft(const std::vector<std::string>& lines) {
   SizeCpftFile in;
@@ -68,19 +66,19 @@ std::variant<SizeCpftFile, InputError> read_size_cpft(const std::vector<std::str
     if (tokens.size() < 2 || !qv::parse_number(tokens[0], size) || !qv::parse_number(tokens[1], cpft)) {
       return error(line_no, "the row is not a size and a CPFT (two numbers)");
     }
-    if (!(size > 0)) return error(line_no, "the size " + shown(size) + " is not above 0");
-    if (!(cpft >= 0 && cpft <= 100)) return error(line_no, "the CPFT " + shown(cpft) + " is not 0 to 100");
+    if (!(size > 0)) return error(line_no, "the size " + as_typed(size) + " is not above 0");
+    if (!(cpft >= 0 && cpft <= 100)) return error(line_no, "the CPFT " + as_typed(cpft) + " is not 0 to 100");
     if (r > 1 && !(size > previous_size)) {
-      return error(line_no, "the sizes do not rise: " + shown(size) + " follows " + shown(previous_size));
+      return error(line_no, "the sizes do not rise: " + as_typed(size) + " follows " + as_typed(previous_size));
     }
     if (r > 1 && cpft < previous_cpft) {
-      return error(line_no, "the CPFTs fall: " + shown(cpft) + " follows " + shown(previous_cpft));
+      return error(line_no, "the CPFTs fall: " + as_typed(cpft) + " follows " + as_typed(previous_cpft));
     }
     if (r == 1 && cpft == 100) {
       return error(line_no, "the smallest size already has a CPFT of 100; there is no distribution");
     }
     if (r == in.count && cpft != 100) {
-      return error(line_no, "the last row's CPFT is " + shown(cpft) + ", not 100");
+      return error(line_no, "the last row's CPFT is " + as_typed(cpft) + ", not 100");
     }
     const int index = in.count + 1 - r;
     in.size[index] = size;

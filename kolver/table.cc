@@ -107,6 +107,21 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   return grid;
 }
 
+std::optional<std::string> table_problem(const GridDistribution& grid) {
+  const int rows = grid.finest_extrapolated ? grid.n - 1 : grid.n;
+  if (rows >= 2) {
+    const qv::DistTable t = kolver_table(grid, 1.0f);
+    if (qv::rows_to_write(t.cpft, t.n).size() >= 2) return std::nullopt;
+  }
+  // The finest row left is that grid size, as the file would show it.
+  std::string at;
+  if (rows >= 1) {
+    at = qv::record("F10.3", qv::Size{grid.size[rows]});
+    at = " (" + at.substr(at.find_first_not_of(' ')) + " um)";
+  }
+  return "its points all lie at one grid size" + at + ", leaving fewer than the two rows a distribution needs";
+}
+
 qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   int n = grid.n;
   qv::Column gs{}, cp{}, d{}, q{}, a{}, v{};

@@ -46,6 +46,14 @@ struct GridDistribution {
 // interpolated by PORCALC. The caller has checked grid_problem.
 GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int n, bool qv_named);
 
+// Why the file written for a distribution on the grid would be no
+// distribution (nullopt when it is one): fewer than the two rows a
+// distribution needs once the 100 % rows above the finest are left out. So it
+// is when the input's points all lie at one grid size, which PORCALC gives the
+// CPFT of the coarsest of them, 100 (4.5981 um at 0 % and 4.5983 um at 100 %
+// both read as 4.598).
+std::optional<std::string> table_problem(const GridDistribution& grid);
+
 // KOLVER's table of a distribution on the grid: CPFT floored at 0.00001 and
 // kept as it is (not rebuilt from the classes), the porosity column from the
 // finest 100 % point down (rows above it at 40), the extrapolated finest

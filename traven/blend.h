@@ -12,7 +12,8 @@ namespace traven {
 
 // Fractions PCT(1..n) from the typed percentages of distributions 1..n-1:
 // PCT(k) = P(k)/100, and distribution n takes the remainder
-// 1 - (PCT(1) + ... + PCT(n-1)), negative when the typed ones exceed 100.
+// 1 - (PCT(1) + ... + PCT(n-1)). The mixing loop refuses percentages that
+// total more than 100; the numbers here are formed for any shares.
 using Fractions = std::array<float, kMaxDistributions + 1>;
 Fractions blend_fractions(const std::array<float, kMaxDistributions + 1>& percent, int n);
 

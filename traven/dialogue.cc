@@ -1,5 +1,6 @@
 #include "traven/dialogue.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,21 @@ std::string trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(' ');
   return std::string(text.substr(first, last - first + 1));
+}
+
+// Why the percentage typed for distribution k is refused (empty when it is
+// taken): with the ones typed before it, it would take the blend above 100 %
+// and leave the last distribution a negative share. The percentages are read
+// as single-precision numbers, so a set that makes exactly 100 as typed
+// (33.3, 33.3, 33.4) may total a few millionths of a percent more; that much
+// is let pass.
+std::string over_100_percent(double typed_before, float typed, int k) {
+  constexpr double kRounding = 0.0001;  // percent; a 100 % total is rounded by 0.000006 at most
+  const double total = typed_before + typed;
+  if (total <= 100 + kRounding) return {};
+  const double most = std::max(0.0, 100 - typed_before);
+  return "These percentages total " + trim(qv::format_f(total, 9, 2)) + "; distribution #" + qv::record("I2", k) +
+         " can take " + trim(qv::format_f(most, 9, 2)) + " at most.";
 }
 
 }  // namespace
@@ -307,11 +323,18 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
     }
 
     std::array<float, kMaxDistributions + 1> percent{};
+    double typed_total = 0;  // percent, distributions 1 to k-1
     for (int k = 1; k < n; ++k) {
       for (;;) {
         con.write("//\" Enter the percentage of distribution #\",I2,\" (0.0 TO 100.0): \"\\", k);
-        if (con.read_free(percent[k]) && percent[k] >= 0.0f && percent[k] <= 100.0f) break;
+        if (!con.read_free(percent[k]) || !(percent[k] >= 0.0f && percent[k] <= 100.0f)) continue;
+        if (const std::string why = over_100_percent(typed_total, percent[k], k); !why.empty()) {
+          con.message(why);
+          continue;
+        }
+        break;
       }
+      typed_total += percent[k];
     }
     const Fractions fraction = blend_fractions(percent, n);
     con.write("//\"           Percentage of distribution #\",I2,\" (0.0 TO 100.0): \",F5.1", n,

@@ -53,12 +53,14 @@ std::vector<std::string> with_line1(const std::string& line1) {
 }
 
 // The shape factor is asked when the file's SF is 1.0 or less (a blank field
-// reads as 0); a larger one is taken from the file.
+// reads as 0) or above 20, the most the question takes, which is named first;
+// one in between is taken from the file.
 struct SfCase {
   const char* what;
   std::string line1;
   bool asks;
   const char* header_sf;
+  const char* refusal = nullptr;
 };
 
 class KolverShapeFactor : public testing::TestWithParam<SfCase> {};
@@ -74,9 +76,16 @@ TEST_P(KolverShapeFactor, AskedOnlyWhenTheFileHasNoneAbove1) {
   const Session s = run_kolver(answers);
   EXPECT_EQ(count_records(s, kShapeFactorPrompt), c.asks ? 1 : 0) << c.what;
   EXPECT_EQ(count_records(s, "Shape Factors (Aspect ratios L/t)"), c.asks ? 1 : 0) << c.what;
+  if (c.refusal) {
+    EXPECT_THAT(s.log, testing::Contains(std::string(" ") + c.refusal)) << c.what;
+  }
+  EXPECT_EQ(count_records(s, "The shape factor in"), c.refusal ? 1 : 0) << c.what;
   const auto out = dir.read_lines("QV0001.DAT");
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0].substr(54), c.header_sf) << c.what;
+  // 10 um at 40 % up to 100 um: an SSA of 0.12697 m**2/cc for each unit of
+  // the shape factor the file carries.
+  EXPECT_NEAR(std::stod(out[0].substr(27, 8)) / std::stod(out[0].substr(60)), 0.12697, 0.00002) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KolverShapeFactor,
@@ -84,7 +93,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, KolverShapeFactor,
                                          SfCase{"SF 1.00", qv::header_line("Sample A", 0, 0, 1.0), true,
                                                 "  SF=  2.44"},
                                          SfCase{"SF 1.37", qv::header_line("Sample A", 0, 0, 1.37), false,
-                                                "  SF=  1.37"}));
+                                                "  SF=  1.37"},
+                                         SfCase{"SF 20.00", qv::header_line("Sample A", 0, 0, 20.0), false,
+                                                "  SF= 20.00"},
+                                         SfCase{"SF 99.99", qv::header_line("Sample A", 0, 0, 99.99), true,
+                                                "  SF=  2.44",
+                                                "The shape factor in data.txt is 99.99; it must lie between 0.5 "
+                                                "and 20."},
+                                         SfCase{"SF 1E+10", std::string("Sample A").append(52, ' ').append("1E+10"),
+                                                true, "  SF=  2.44",
+                                                "The shape factor in data.txt is 1e+10; it must lie between 0.5 "
+                                                "and 20."}));
 
 TEST(KolverDialogue, PlainFileIsLabelledAnewAndTheOpeningShowsTheRemarks) {
   ScratchDir dir("plain");
@@ -150,6 +169,23 @@ TEST(KolverDialogue, BadOrMissingFileAsksForAnotherName) {
   EXPECT_EQ(count_records(s, " Enter the full file name for the dist : "), 4);
   EXPECT_THAT(s.log, testing::Contains(" The file is labeled: Sample B    "));
   EXPECT_EQ(count_records(s, "The file is labeled"), 1);
+  EXPECT_EQ(dir.read("QVNAME.DAT"), "QV0002.DAT\n");
+}
+
+// 4.5981 and 4.5983 um both read as the grid size 4.598: a file of one row,
+// which no program reads back. Refused before anything is asked or written.
+TEST(KolverDialogue, PointsAtOneGridSizeAskForAnotherName) {
+  ScratchDir dir("onesize");
+  dir.write_lines("onesize.txt", {"L", "2", "4.5981 0", "4.5983 100"});
+  dir.write_lines("good.txt", with_line1("Sample B"));
+  dir.enter();
+  const Session s = run_kolver({"y", "onesize.txt", "good.txt", "1", "Label", "n"});
+  EXPECT_THAT(s.log, testing::Contains(HasSubstr("onesize.txt: its points all lie at one grid size (4.598 um)")));
+  EXPECT_EQ(count_records(s, " Enter the full file name for the dist : "), 2);
+  EXPECT_EQ(count_records(s, "The file is labeled"), 1);
+  EXPECT_EQ(count_records(s, kShapeFactorPrompt), 1);
+  EXPECT_THAT(dir.read_lines("QV0001.DAT").at(0), StartsWith("Label   "));
+  EXPECT_FALSE(dir.exists("QV0002.DAT"));
   EXPECT_EQ(dir.read("QVNAME.DAT"), "QV0002.DAT\n");
 }
 

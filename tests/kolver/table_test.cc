@@ -127,6 +127,50 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"off grid, 800/0 900/50 1000/100", {{800, 0}, {900, 50}, {1000, 100}}, false, 4,
                 "   705.467     0.00"}));
 
+// Points that all lie at one grid size leave the file a single row: 4.5981
+// and 4.5983 um both read as the grid size 4.598, and sizes within PORCALC's
+// 0.01 % of one grid size take the CPFT of the coarsest of them, 100.
+struct OneSizeCase {
+  const char* what;
+  Rows rows;
+  bool qv_named;
+  const char* size;  // the grid size named, nullptr when the table has two rows or more
+};
+
+class KolverTableRows : public testing::TestWithParam<OneSizeCase> {};
+
+TEST_P(KolverTableRows, FewerThanTwoRowsAreNamed) {
+  const OneSizeCase& c = GetParam();
+  const Input in = from_file_order(c.rows);
+  int row = 0;
+  ASSERT_EQ(kolver::grid_problem(in.size, in.cpft, in.n, &row), std::nullopt) << c.what;
+  const auto grid = kolver::put_on_grid(in.size, in.cpft, in.n, c.qv_named);
+  const auto problem = kolver::table_problem(grid);
+  if (!c.size) {
+    EXPECT_EQ(problem, std::nullopt) << c.what;
+    const qv::DistTable t = kolver::kolver_table(grid, 1.0f);
+    EXPECT_GE(qv::rows_to_write(t.cpft, t.n).size(), 2u) << c.what;
+    return;
+  }
+  ASSERT_TRUE(problem) << c.what;
+  EXPECT_EQ(*problem, std::string("its points all lie at one grid size (") + c.size +
+                          " um), leaving fewer than the two rows a distribution needs")
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KolverTableRows,
+    testing::Values(
+        OneSizeCase{"both written as 4.598", {{4.5981f, 0}, {4.5983f, 100}}, false, "4.598"},
+        OneSizeCase{"three written as 4.598", {{4.5979f, 0}, {4.5981f, 50}, {4.5983f, 100}}, false, "4.598"},
+        OneSizeCase{"QV-named, both written as 4.598", {{4.5981f, 0}, {4.5983f, 100}}, true, "4.598"},
+        OneSizeCase{"104.556 within 0.01 % of 104.555", {{104.555f, 0}, {104.556f, 100}}, false, "104.555"},
+        OneSizeCase{"at the top of the grid", {{4760, 0}, {4760.1f, 100}}, false, "4760.000"},
+        OneSizeCase{"at the finest size of the grid", {{0.000164f, 0}, {0.0001641f, 100}}, false, "0.164E-03"},
+        OneSizeCase{"4.598 and 4.6, two grid sizes", {{4.598f, 0}, {4.6f, 100}}, false, nullptr},
+        OneSizeCase{"104.5 and 104.6, two grid sizes", {{104.5f, 0}, {104.6f, 100}}, false, nullptr},
+        OneSizeCase{"on two grid sizes", {{87.896f, 20}, {104.555f, 100}}, false, nullptr}));
+
 // 800/0, 900/50, 1000/100: the class from 839.174 um (31.55 %) down to
 // 705.467 um enters the SSA.
 TEST(KolverTable, FinestRealClassEntersTheSurfaceArea) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fields.h"
 #include "common/qvfile.h"
 #include "traven/blend.h"
 
@@ -246,16 +247,61 @@ TEST(MixingLoop, RemainderShownAndTableOnScreen) {
   EXPECT_EQ(s.find("stored in file"), -1);
 }
 
-TEST(MixingLoop, ThreeDistributionsWithANegativeRemainder) {
-  BlendGrid grid = new_blend_grid(3);
-  for (int k = 1; k <= 3; ++k) {
-    widen_span(grid, place_zentra_volm(grid, k, 100.0f / k, 1.0f, 0.37f));
+// Z-V distributions DL = 100/k, Ds = 1, n = 0.37, k = 1 to n, all SF 1.
+BlendGrid zentra_volm_set(int n) {
+  BlendGrid grid = new_blend_grid(n);
+  for (int k = 1; k <= n; ++k) {
+    widen_span(grid, place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
     grid.shape_factor[k] = 1.0f;
   }
   fix_blend_span(grid);
-  Scripted s("Y\nN\n60\n60\nN\n");
-  mixing_loop(s.con, grid);
-  EXPECT_EQ(s.count("           Percentage of distribution # 3 (0.0 TO 100.0): -20.0"), 1);
+  return grid;
+}
+
+// A percentage that takes those typed before it above 100 is refused with the
+// total and what is left, and asked again; sets that make 100 as typed pass
+// although single-precision sums of them come out a little above 100.
+TEST(MixingLoop, PercentagesTotallingMoreThan100AreRefused) {
+  struct Case {
+    int n;
+    const char* percentages;  // one answer a line
+    const char* refusal;      // the one refusal expected, or nullptr for none
+    int asked_again;          // distribution whose question the refusal repeats
+    const char* remainder;    // distribution n's share as shown
+  };
+  for (const Case& c : {
+           Case{3, "80\n80\n20\n", "These percentages total 160.00; distribution # 2 can take 20.00 at most.", 2,
+                "  0.0"},
+           Case{3, "100\n0.01\n0\n", "These percentages total 100.01; distribution # 2 can take 0.00 at most.", 2,
+                "  0.0"},
+           Case{4, "60\n30\n20\n10\n", "These percentages total 110.00; distribution # 3 can take 10.00 at most.",
+                3, "  0.0"},
+           Case{3, "33.33\n66.68\n66.67\n",
+                "These percentages total 100.01; distribution # 2 can take 66.67 at most.", 2, "  0.0"},
+           Case{3, "33.3\n33.3\n", nullptr, 0, " 33.4"},
+           Case{3, "50\n50\n", nullptr, 0, "  0.0"},
+           Case{4, "33.3\n33.3\n33.4\n", nullptr, 0, "  0.0"},
+           // In single precision these come to 100.0000034 and 100.0000031.
+           Case{3, "0.02\n99.98\n", nullptr, 0, "  0.0"},
+           Case{4, "1.1\n1.1\n97.8\n", nullptr, 0, "  0.0"},
+       }) {
+    Scripted s(std::string("Y\nN\n") + c.percentages + "N\n");
+    mixing_loop(s.con, zentra_volm_set(c.n));
+    const std::string refusal = c.refusal ? std::string(" ") + c.refusal : std::string();
+    if (c.refusal) {
+      EXPECT_EQ(s.count(refusal), 1) << c.percentages;
+      EXPECT_LE(refusal.size(), 80u);
+    }
+    EXPECT_EQ(s.find("These percentages total"), c.refusal ? s.find(refusal) : -1) << c.percentages;
+    for (int k = 1; k < c.n; ++k) {
+      const std::string prompt = " Enter the percentage of distribution #" + qv::record("I2", k) + " (0.0 TO 100.0): ";
+      EXPECT_EQ(s.count(prompt), k == c.asked_again ? 2 : 1) << c.percentages << " distribution " << k;
+    }
+    EXPECT_EQ(s.count("           Percentage of distribution #" + qv::record("I2", c.n) +
+                      " (0.0 TO 100.0): " + c.remainder),
+              1)
+        << c.percentages;
+  }
 }
 
 TEST_F(InScratchDirectory, StoredBlendAsksFileAndLabelBeforeThePercentages) {
