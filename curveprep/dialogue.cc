@@ -83,7 +83,8 @@ std::string ask_relabel(qv::Console& con, const std::string& file, const std::st
 
 // One graph from the chosen files: reads them, merges the lines and writes
 // both plot files. Returns without writing (after the refusal) when a file
-// has too many rows, the table too many rows or the name no "DAT".
+// has too many rows, the table too many rows or none to plot, or the name no
+// "DAT".
 void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vector<std::string>& files,
                 const std::array<std::string, 2>& titles) {
   std::vector<qv::PlotLine> lines;
@@ -125,6 +126,12 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
     }
   }
 
+  // Refused before the counter hands out a name, so an empty graph uses none.
+  if (!plot_has_rows(type, lines)) {
+    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
+              "/\"  No plot files were written.\"");
+    return;
+  }
   qv::PlotTable table;
   const std::optional<qv::PlotNames> named =
       qv::merge_and_name(con, dir, lines, qv::PlotProgram::Curveprep, type == kPairedType, table);

@@ -1,7 +1,10 @@
 #include "curveprep/plotdata.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
@@ -31,8 +34,78 @@ constexpr std::string_view kRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,F10.3,F
 constexpr std::string_view kIpsFormat = "11X,F9.0,4X,F7.2,4X,F7.2,4X,F7.2";
 constexpr std::string_view kIpsMarker = "IPS      Specific";
 
+// Where a field stands in a row: its first column (0-based) and its width.
+struct FieldSpan {
+  size_t first = 0;
+  size_t width = 0;
+};
+
+// The data fields of a reading format of Fw.d and nX items, in their order.
+template <size_t N>
+consteval std::array<FieldSpan, N> spans_of(std::string_view fmt) {
+  std::array<FieldSpan, N> spans{};
+  size_t column = 0, n = 0, i = 0;
+  while (i < fmt.size()) {
+    const bool field = fmt[i] == 'F';
+    if (field) ++i;
+    size_t width = 0;
+    while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') width = width * 10 + static_cast<size_t>(fmt[i++] - '0');
+    if (field) {
+      if (n >= N) throw "more fields in the format than spans";
+      spans[n++] = {column, width};
+    }
+    column += width;
+    while (i < fmt.size() && fmt[i] != ',') ++i;  // the decimals, or the X
+    ++i;
+  }
+  if (n != N) throw "fewer fields in the format than spans";
+  return spans;
+}
+
+// Size, CPFT, % in class, surface area, cumulative surface area, porosity,
+// number in class, cumulative number (ZRX).
+constexpr auto kRowFields = spans_of<8>(kRowFormat);
+// IPS, specific gravity, volume % solids, weight % solids.
+constexpr auto kIpsFields = spans_of<4>(kIpsFormat);
+
 std::string field_problem(const qv::FieldError& e) {
   return "column " + std::to_string(e.column) + ": \"" + e.text + "\" is not a number";
+}
+
+// Why a row can't be read by its columns, or nullopt. Values separated by
+// blanks or tabs, as in a hand-made file, would be read across their columns
+// (a blank inside a field is passed over by the field reader, so "1 40" reads
+// as 140), so a tab anywhere up to the end of the last field read, or a blank
+// between two characters of a field read, refuses the row.
+std::optional<std::string> column_problem(std::string_view row, std::span<const FieldSpan> fields,
+                                          std::span<const int> used) {
+  size_t end = 0;
+  for (int f : used) end = std::max(end, fields[static_cast<size_t>(f)].first + fields[static_cast<size_t>(f)].width);
+  const size_t tab = row.substr(0, end).find('\t');
+  if (tab != std::string_view::npos)
+    return "column " + std::to_string(tab + 1) +
+           " holds a tab: the values of a row stand in fixed columns, not separated by tabs";
+  for (int f : used) {
+    const FieldSpan& span = fields[static_cast<size_t>(f)];
+    if (span.first >= row.size()) continue;
+    const std::string_view text = row.substr(span.first, span.width);
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) continue;
+    const size_t e = text.find_last_not_of(' ');
+    if (text.substr(b, e - b + 1).find(' ') == std::string_view::npos) continue;
+    return "columns " + std::to_string(span.first + 1) + "-" + std::to_string(span.first + span.width) +
+           " hold \"" + std::string(text) +
+           "\", a blank inside one value: the values of a row stand in fixed columns, not separated by blanks";
+  }
+  return std::nullopt;
+}
+
+bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A size as the file writes it, without its leading blanks.
+std::string size_text(float size_um) {
+  const std::string written = qv::record("F10.3", qv::Size{size_um});
+  return written.substr(std::min(written.find_first_not_of(' '), written.size()));
 }
 
 ReadStatus read_ips_table(const std::string& file, const std::vector<std::string>& lines, int type,
@@ -43,16 +116,43 @@ ReadStatus read_ips_table(const std::string& file, const std::vector<std::string
     if (std::string_view(lines[marker]).substr(0, 80).find(kIpsMarker) != std::string_view::npos) break;
   }
   const size_t first_row = marker + 3;  // the second heading line and the empty line are skipped
-  rows = first_row < lines.size() ? static_cast<int>(lines.size() - first_row) : 0;
+  // Blank lines at the end of the file (an editor's, or a rewrite's padded
+  // ones) are not rows of the table.
+  size_t end = lines.size();
+  while (end > first_row && blank_line(lines[end - 1])) --end;
+  rows = first_row < end ? static_cast<int>(end - first_row) : 0;
   if (rows > qv::kLinePoints) return ReadStatus::TooManyRows;
-  for (size_t k = first_row; k < lines.size(); ++k) {
+  // The IPS and the solids content of the plot type: weight % or volume %.
+  static constexpr int kWeightFields[] = {0, 3};
+  static constexpr int kVolumeFields[] = {0, 2};
+  const std::span<const int> used = type == 7 ? std::span<const int>(kWeightFields) : kVolumeFields;
+  for (size_t k = first_row; k < end; ++k) {
+    const int line_no = static_cast<int>(k) + 1;
+    if (auto problem = column_problem(lines[k], kIpsFields, used))
+      throw qv::FileFormatError(file, line_no, *problem);
     float ips = 0, gravity = 0, volume = 0, weight = 0;
     if (auto e = qv::read_record(lines[k], kIpsFormat, ips, gravity, volume, weight))
-      throw qv::FileFormatError(file, static_cast<int>(k) + 1, field_problem(*e));
+      throw qv::FileFormatError(file, line_no, field_problem(*e));
     if (ips > 10.0f) line.add(type == 7 ? weight : volume, ips);
     else line.add(0.0f, 0.0f);
   }
   return ReadStatus::Read;
+}
+
+// The fields of a row a size-based plot type reads: the size and its Y.
+std::span<const int> fields_read(int type) {
+  static constexpr int kCpft[] = {0, 1};
+  static constexpr int kInClass[] = {0, 2};
+  static constexpr int kCpftAndInClass[] = {0, 1, 2};
+  static constexpr int kSurfaceArea[] = {0, 4};
+  static constexpr int kNumber[] = {0, 7};  // 5 and 6: the cumulative number
+  switch (type) {
+    case 1: return kCpft;
+    case 2: return kInClass;
+    case kPairedType: return kCpftAndInClass;
+    case 4: return kSurfaceArea;
+    default: return kNumber;
+  }
 }
 
 }  // namespace
@@ -85,19 +185,36 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
   if (lines.size() < 2) throw qv::FileFormatError(file, 2, "the file ends before the count line");
   std::optional<int> count = qv::parse_count(lines[1]);
   if (!count) throw qv::FileFormatError(file, 2, "the count line doesn't start with a number of rows");
-  if (*count < 0) throw qv::FileFormatError(file, 2, "the row count " + std::to_string(*count) + " is negative");
+  if (*count < 1)
+    throw qv::FileFormatError(file, 2, "the row count " + std::to_string(*count) +
+                                           " is below 1: a QV data file holds 1 to 100 rows");
   rows = *count;
   if (rows > qv::kLinePoints) return ReadStatus::TooManyRows;
 
+  float last_size = 0;  // the last size above 0, on line last_line
+  int last_line = 0;
   for (int i = 1; i <= rows; ++i) {
     const size_t at = static_cast<size_t>(i) + 1;
     const int line_no = i + 2;
     if (at >= lines.size())
       throw qv::FileFormatError(file, line_no,
                                 "the file ends at row " + std::to_string(i - 1) + " of " + std::to_string(rows));
+    if (auto problem = column_problem(lines[at], kRowFields, fields_read(type)))
+      throw qv::FileFormatError(file, line_no, *problem);
     float size = 0, cpft = 0, pct = 0, sa = 0, csa = 0, poros = 0, num = 0, cnum = 0;
     if (auto e = qv::read_record(lines[at], kRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
       throw qv::FileFormatError(file, line_no, field_problem(*e));
+    // The sizes are the X column: they must rise from row to row. A row
+    // without a size is left out of the line and takes no part.
+    if (size > 0.0f) {
+      if (last_line > 0 && !(size > last_size))
+        throw qv::FileFormatError(file, line_no,
+                                  "the size " + size_text(size) + " um is not above the size " + size_text(last_size) +
+                                      " um of line " + std::to_string(last_line) +
+                                      ": the rows must run finest first, each size above the one before");
+      last_size = size;
+      last_line = line_no;
+    }
     switch (type) {
       case 1: first.add(size, cpft); break;
       case 2: first.add(size, pct); break;
@@ -113,6 +230,17 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
     }
   }
   return ReadStatus::Read;
+}
+
+bool plot_has_rows(int type, const std::vector<qv::PlotLine>& lines) {
+  qv::PlotTable table;
+  // A merge that needs too many rows has points to plot; it is refused later.
+  if (qv::merge_lines(lines, qv::PlotProgram::Curveprep, type == kPairedType, table) != qv::MergeStatus::Merged)
+    return true;
+  const qv::PlotLayout layout = plot_layout(type);
+  for (int row = 1; row <= qv::kPlotRows; ++row)
+    if (qv::row_record(layout, table, row, static_cast<int>(lines.size()))) return true;
+  return false;
 }
 
 }  // namespace curveprep

@@ -43,9 +43,16 @@ enum class ReadStatus {
 // Reads the points of the plot type from a file's lines into first (and, for
 // the paired type, second; both get the file's sizes as X). IPS table lines
 // whose IPS is 10 or less give an empty point (X = 0, Y = 0), as do sizes
-// that read as 0. Throws qv::FileFormatError naming the file and the line for
-// a count or a row that can't be read.
+// that read as 0; blank lines at the end of the file are not IPS table lines.
+// Throws qv::FileFormatError naming the file and the line for a count that
+// can't be read or is below 1, a row that can't be read, a row whose fields
+// read hold a tab or a blank inside a value (values not in their columns),
+// and, for the size-based types 1 to 6, a size not above the one before.
 ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, int type,
                        qv::PlotLine& first, qv::PlotLine& second, int& rows);
+
+// Whether the lines of a graph of this type, merged, give the plot-data file
+// at least one row (an X with a Y in the plot type's range).
+bool plot_has_rows(int type, const std::vector<qv::PlotLine>& lines);
 
 }  // namespace curveprep

@@ -25,16 +25,21 @@ constexpr std::string_view kShortPrompt =
     "//\"       Corrections?   (Choices are See dist=-2, all OK=0, or pt#)  \"\\";
 
 // Two free-form reals; a read error, or a value no 4-byte real holds, asks
-// again.
+// again. So does a value at or below the plot table's empty marker (-1.0E25
+// as a 4-byte real): as a cell it would read as empty, and the point would be
+// lost or its Y put beside another point's X.
 void ask_pair(qv::Console& con, qv::Format<int> prompt_fmt, int point, float& x, float& y) {
   for (;;) {
     con.write(prompt_fmt, point);
     float a = 0, b = 0;
-    if (con.read_free(a, b) && std::isfinite(a) && std::isfinite(b)) {
-      x = a;
-      y = b;
-      return;
+    if (!con.read_free(a, b) || !std::isfinite(a) || !std::isfinite(b)) continue;
+    if (a <= qv::kPointprepEmpty || b <= qv::kPointprepEmpty) {
+      con.write("//\"  Values of -1.0E25 and below can't be plotted: -1.0E25 marks an empty cell.\"");
+      continue;
     }
+    x = a;
+    y = b;
+    return;
   }
 }
 
@@ -76,9 +81,16 @@ int ask_point_count(qv::Console& con) {
 // Writes both files of one graph. The description lines are asked first and
 // the description file written once they are all typed, so that answers that
 // run out leave no half-made file. Returns without writing (after the
-// refusal) when the merge or the name can't be used.
+// refusal) when the lines have no point, or the merge or the name can't be
+// used.
 void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
                  const std::vector<qv::PlotLine>& lines) {
+  // Refused before the counter hands out a name, so an empty graph uses none.
+  if (!plot_has_rows(lines)) {
+    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
+              "/\"  No plot files were written.\"");
+    return;
+  }
   qv::PlotTable table(qv::kPointprepEmpty);
   const std::optional<qv::PlotNames> named =
       qv::merge_and_name(con, dir, lines, qv::PlotProgram::Pointprep, false, table);

@@ -1,5 +1,8 @@
-// The ordering of a line's typed points.
+// The ordering of a line's typed points, and whether a graph's lines give a
+// plot.
 #pragma once
+
+#include <vector>
 
 #include "common/plotfiles.h"
 
@@ -9,5 +12,9 @@ namespace pointprep {
 // together) and removes repeated X values as they meet: of several points
 // with one X only the first typed remains, whatever their Y.
 void order_points(qv::PlotLine& line);
+
+// Whether the lines, merged, give the plot-data file at least one row (lines
+// of no points give none).
+bool plot_has_rows(const std::vector<qv::PlotLine>& lines);
 
 }  // namespace pointprep

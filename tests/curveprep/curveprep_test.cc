@@ -2,6 +2,7 @@
 // tables, and the plot files written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -254,6 +255,90 @@ TEST(CurveprepRead, BadFilesAreNamedOrRefused) {
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(shows(r, "  The file QV0003.DAT has 101 rows to plot; a line holds at most 100."));
   EXPECT_EQ(s.read("PL0001.DEF")[1], "     Line #,1 - QV0004.DAT                     labeled: Fine        ");
+}
+
+// Rows of a size and one value, in the columns of a QV data file.
+std::vector<std::string> size_file(const std::string& label, const std::vector<std::pair<double, double>>& rows) {
+  std::vector<std::string> l{qv::header_line(label, 1, 1, 1), qv::count_line(static_cast<int>(rows.size()))};
+  for (auto [size, cpft] : rows) l.push_back(qv::short_row(size, cpft));
+  return l;
+}
+
+const std::string kNothingToPlot = "  These lines have no point to plot: the graph would be empty.";
+
+TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
+  // A file of the particle-number program whose QV rows run largest first.
+  std::vector<std::string> falling = zrx_file("Falling", {{2500, 1.2, 12.12, 26.73}, {900, 1.5, 30.30, 53.53}});
+  std::reverse(falling.begin() + 2, falling.begin() + 8);
+  // Its IPS table followed by empty lines and a line padded with blanks.
+  std::vector<std::string> padded = zrx_file("Padded", {{2500, 1.2, 12.12, 26.73}, {900, 1.5, 30.30, 53.53}});
+  padded.insert(padded.end(), 99, "");
+  padded.push_back(std::string(76, ' '));
+  std::vector<std::string> ips_by_blanks = zrx_file("Blanks", {{2500, 1.2, 12.12, 26.73}});
+  ips_by_blanks.push_back("           1631 1.2 12.12 26.77");  // the IPS field would read 16311.2
+  const int ips_by_blanks_line = static_cast<int>(ips_by_blanks.size());
+  std::vector<std::string> no_surface_area = qv_file("No area");
+  for (size_t i = 3; i < no_surface_area.size(); ++i) no_surface_area[i].replace(38, 9, "     0.00");
+
+  struct Case {
+    const char* what;
+    int type;
+    std::vector<std::string> file;
+    int refused_line;               // the line named in the refusal, or 0
+    std::vector<std::string> rows;  // the rows plotted; none: nothing to plot
+  };
+  const Case cases[] = {
+      {"values separated by one blank: \"1 40\" would read as size 140", 1,
+       {"HANDMADE", "3", "0.5 0", "1 40", "2 100"}, 3, {}},
+      {"values separated by tabs: \"1.0<tab>40\" would read as size 1.040", 1,
+       {"TABS", "3", "0.5\t0", "1.0\t40", "2.0\t100"}, 3, {}},
+      {"blanks near the columns: the 1 of 100 % would end the size 2.01", 1,
+       {"NEAR COLUMNS", "3", "  0.5      0.0", "  1.0     40.0", "  2.0    100.0"}, 5, {}},
+      {"tabs after the size: the % in class would be read from where the CPFT stands", 2,
+       {"TABS AFTER", "2", "     0.500\t40\t40", "     1.000\t60\t60"}, 3, {}},
+      {"the suite's fine sizes (0.164E-03) and letterless exponents (0.151-119)", 6,
+       {qv::header_line("Fine", 1, 1, 1), qv::count_line(3),
+        qv::full_row(0.000164, 0, 0, 0, 0, 40, 1.51e-120, 1.51e-120),
+        qv::full_row(0.000195, 50, 50, 1, 1, 40, 1e12, 1e12), qv::full_row(0.0232, 100, 50, 1, 1, 40, 1e9, 1e9)},
+       0,
+       {" 0.195E-03       12.000     ", " 0.232E-01        9.000     "}},
+      {"largest size first", 1, size_file("Falling", {{10, 100}, {5, 80}, {2, 50}, {1, 20}, {0.5, 0}}), 4, {}},
+      {"a size repeated", 2, size_file("Repeated", {{0.5, 0}, {1, 40}, {1, 60}, {2, 100}}), 5, {}},
+      {"a row without a size is left out; the sizes around it rise", 1,
+       {"GAP", "4", qv::short_row(0.5, 10), "", qv::short_row(1, 50), qv::short_row(2, 100)}, 0,
+       {"     0.500       10.000     ", "     1.000       50.000     ", "     2.000      100.000     "}},
+      {"an IPS plot takes its X from the solids, whatever the order of the sizes", 7, falling, 0,
+       {"    26.730     2500.000     ", "    53.530      900.000     "}},
+      {"empty and blank lines after the IPS table are not rows of it", 8, padded, 0,
+       {"    12.120     2500.000     ", "    30.300      900.000     "}},
+      {"an IPS row of values separated by blanks", 7, ips_by_blanks, ips_by_blanks_line, {}},
+      {"a count of 0", 1, {"ZERO ROWS", "    0"}, 2, {}},
+      {"no cumulative surface area from 0.01 up", 4, no_surface_area, 0, {}},
+      {"an IPS table without rows", 8, zrx_file("No rows", {}), 0, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Scratch s("case" + std::to_string(++n));
+    s.write("QV0001.DAT", c.file);
+    Session r = run_dialogue(s, std::to_string(c.type) + "\n1\nQV0001.DAT\nT\nT\nn\nn\n");
+    if (!c.rows.empty()) {
+      EXPECT_EQ(r.error, "") << c.what;
+      if (fs::exists(s.dir / "PL0001.DAT")) EXPECT_EQ(s.rows("PL0001.DAT"), c.rows) << c.what;
+      else ADD_FAILURE() << c.what << ": no plot-data file";
+      continue;
+    }
+    if (c.refused_line > 0) {
+      const std::string named = "The file QV0001.DAT can't be read as laid out: line " + std::to_string(c.refused_line);
+      EXPECT_NE(r.error.find(named + ":"), std::string::npos) << c.what << ": " << r.error;
+    } else {
+      EXPECT_EQ(r.error, "") << c.what;
+      EXPECT_TRUE(shows(r, kNothingToPlot)) << c.what;
+    }
+    // Neither file, and the name is not used up.
+    EXPECT_FALSE(fs::exists(s.dir / "PL0001.DAT")) << c.what;
+    EXPECT_FALSE(fs::exists(s.dir / "PL0001.DEF")) << c.what;
+    EXPECT_EQ(s.read("PLNAME.DAT"), std::vector<std::string>{"PL0001.DAT"}) << c.what;
+  }
 }
 
 TEST(CurveprepRead, MergedTableOrNameThatCantBeUsedWritesNothing) {

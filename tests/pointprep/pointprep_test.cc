@@ -115,6 +115,62 @@ TEST(PointCorrections, PointCountAskedAgainAndLimited) {
   EXPECT_EQ(count_of(s, "  A line holds at most 100 points: no point can be added."), 1);
 }
 
+TEST(PointCorrections, ValuesAtTheEmptyMarkerAreAskedAgain) {
+  using P = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* answers;
+    P expected;
+    int refusals;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"1\n5,-1e25\n5,6\n0\n", {{5, 6}}, 1, "Y at the marker: the point would be dropped"},
+      {"2\n-1e25,7\n1,7\n2,2\n0\n", {{1, 7}, {2, 2}}, 1, "X at the marker: its Y would stand beside another X"},
+      {"1\n-2e25,1\n1,-1e30\n1,1\n0\n", {{1, 1}}, 2, "X or Y below the marker"},
+      {"1\n1,1\n1\n1,-1e25\n2,2\n0\n", {{2, 2}}, 1, "a correction at the marker"},
+      {"1\n-9.99e24,-1e24\n0\n", {{-9.99e24f, -1e24f}}, 0, "values just above the marker are plotted"},
+  };
+  for (const Case& c : cases) {
+    Session s = points_dialogue(c.answers);
+    EXPECT_EQ(points_of(s.line), c.expected) << c.what;
+    EXPECT_EQ(count_of(s, "  Values of -1.0E25 and below can't be plotted: -1.0E25 marks an empty cell."), c.refusals)
+        << c.what;
+  }
+}
+
+TEST(PointprepGraphs, LinesWithoutPointsWriteNoFileAndUseNoName) {
+  struct Case {
+    const char* answers;  // lines, titles, then label, count, points, corrections per line
+    bool written;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"2\nT\nT\nA\n0\n0\nB\n0\n0\nn\n", false, "two lines of 0 points"},
+      {"1\nT\nT\nA\n0\n0\nn\n", false, "one line of 0 points"},
+      {"2\nT\nT\nA\n0\n0\nB\n1\n3,4\n0\nd\nd\nd\nd\nn\n", true, "one line of 0 points beside one of a point"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("pointprep_empty" + std::to_string(++n));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "PLNAME.DAT") << "PL0001.DAT\n";
+    std::istringstream in(c.answers);
+    std::ostringstream out;
+    qv::Console con(in, out, [](int) {}, false);
+    pointprep::run(con, dir);
+    const auto& log = con.log();
+    const std::string refusal = "  These lines have no point to plot: the graph would be empty.";
+    const bool refused = std::find(log.begin(), log.end(), refusal) != log.end();
+    EXPECT_EQ(refused, !c.written) << c.what;
+    EXPECT_EQ(fs::exists(dir / "PL0001.DAT"), c.written) << c.what;
+    EXPECT_EQ(fs::exists(dir / "PL0001.DEF"), c.written) << c.what;
+    EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"),
+              std::vector<std::string>{c.written ? "PL0002.DAT" : "PL0001.DAT"})
+        << c.what;
+  }
+}
+
 // Runs the program itself in a scratch directory on a file of answers.
 int run_program(const fs::path& dir, const std::string& answers) {
   std::ofstream(dir / "answers.txt") << answers;
