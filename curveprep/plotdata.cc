@@ -31,7 +31,10 @@ const std::array<PlotType, kPlotTypes> kTypes{{
 }};
 
 constexpr std::string_view kRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,F10.3,F10.3";
-constexpr std::string_view kIpsFormat = "11X,F9.0,4X,F7.2,4X,F7.2,4X,F7.2";
+// The IPS table as ZRX writes it (10X,F8.0,5X,F7.3,4X,F6.2,5X,F6.2), each
+// field read with the blanks after it, from its own first column on: an IPS
+// of seven digits starts in column 11.
+constexpr std::string_view kIpsFormat = "10X,F10.0,3X,F8.2,3X,F8.2,3X,F8.2";
 constexpr std::string_view kIpsMarker = "IPS      Specific";
 
 // Where a field stands in a row: its first column (0-based) and its width.

@@ -315,6 +315,9 @@ TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
       {"a count of 0", 1, {"ZERO ROWS", "    0"}, 2, {}},
       {"no cumulative surface area from 0.01 up", 4, no_surface_area, 0, {}},
       {"an IPS table without rows", 8, zrx_file("No rows", {}), 0, {}},
+      {"the widest IPS the table holds, seven digits from column 11", 7,
+       zrx_file("Wide", {{1234567, 1.2, 12.12, 26.73}, {900, 1.5, 30.30, 53.53}}), 0,
+       {"    26.730   1234567.00     ", "    53.530      900.000     "}},
   };
   int n = 0;
   for (const Case& c : cases) {

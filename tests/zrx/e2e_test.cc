@@ -89,7 +89,7 @@ std::vector<IpsPoint> read_ips_table(const std::vector<std::string>& lines) {
   while (i < lines.size() && lines[i].find("IPS      Specific") == std::string::npos) ++i;
   for (i += 3; i < lines.size(); ++i) {
     IpsPoint p;
-    EXPECT_FALSE(qv::read_record(lines[i], "11X,F9.0,4X,F7.2,4X,F7.2,4X,F7.2", p.ips, p.sg, p.vol, p.wt))
+    EXPECT_FALSE(qv::read_record(lines[i], "10X,F10.0,3X,F8.2,3X,F8.2,3X,F8.2", p.ips, p.sg, p.vol, p.wt))
         << lines[i];
     points.push_back(p);
   }
