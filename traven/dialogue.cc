@@ -213,7 +213,7 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
     grid.shape_factor[k] = points.header.shape_factor;
     // A hand-made file has no shape factor (a blank field reads as 0).
     if (!(grid.shape_factor[k] >= 0.5f && grid.shape_factor[k] <= 20.0f)) {
-      con.message("The shape factor in " + name + " is " + trim(qv::format_f(grid.shape_factor[k], 9, 2)) +
+      con.message("The shape factor in " + name + " is " + trim(qv::format_f(grid.shape_factor[k], 20, 2)) +
                   "; it must lie between 0.5 and 20.");
       grid.shape_factor[k] = qv::ask_shape_factor(con);
     }

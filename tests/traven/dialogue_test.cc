@@ -220,11 +220,16 @@ TEST_F(InScratchDirectory, UnreadableRowEndsTheRunNamingFileAndLine) {
 TEST_F(InScratchDirectory, HandMadeFileWithoutShapeFactorGetsThePrompt) {
   write_file("HAND.DAT", {"HAND MADE", "    3", "  10.0  0.0", "  50.0  40.0", " 100.0 100.0"});
   write_file("QV0001.DAT", small_qv_file("GOOD", 1.5));
-  Scripted s("M\n2\nE\nHAND.DAT\n30\n1.2\nE\nQV0001.DAT\n");
+  std::vector<std::string> big = small_qv_file("BIG", 1.5);
+  big[0].replace(big[0].size() - 5, 5, "1E+10");  // a hand-edited header
+  write_file("BIG.DAT", big);
+  Scripted s("M\n3\nE\nHAND.DAT\n30\n1.2\nE\nQV0001.DAT\nE\nBIG.DAT\n2\n");
   const BlendSetup setup = setup_dialogue(s.con);
-  EXPECT_EQ(s.count("           Enter appropriate Shape Factor for this distribution : "), 2);
+  EXPECT_EQ(s.count("           Enter appropriate Shape Factor for this distribution : "), 3);
+  EXPECT_EQ(s.count(" The shape factor in BIG.DAT is 10000000000.00; it must lie between 0.5 and 20."), 1);
   EXPECT_FLOAT_EQ(setup.grid.shape_factor[1], 1.2f);
   EXPECT_FLOAT_EQ(setup.grid.shape_factor[2], 1.5f);
+  EXPECT_FLOAT_EQ(setup.grid.shape_factor[3], 2.0f);
 }
 
 BlendGrid zentra_volm_pair() {
