@@ -33,8 +33,14 @@ bool modulus_accepted(qv::Console& con, float n, int& nonpositive_n) {
   return true;
 }
 
+// Whether a model leaves fewer than two rows to store: fewer than two grid
+// sizes, or every one at CPFT 100 (an Andreasen n of 1E-9, say), which the
+// file would hold as a single row.
+bool too_few_rows(const Distribution& d) { return d.n < 2 || qv::rows_to_write(d.cpft, d.n).size() < 2; }
+
 void refuse_too_few_points(qv::Console& con) {
-  con.message(" These values leave fewer than two sizes on the grid (4760 to 0.000164 um).");
+  con.message(" These values leave fewer than two sizes on the grid (4760 to 0.000164 um):"
+              " the distribution is too narrow, or lies beyond the grid.");
 }
 
 }  // namespace
@@ -149,7 +155,7 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
     }
     const int first = first_index(dl);
     Distribution d = take_points(*cm, first, zv_last_index(first, ds));
-    if (d.n < 2) {
+    if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
     }
@@ -174,7 +180,7 @@ Distribution ask_andreasen(qv::Console& con) {
     }
     const int first = first_index(dl);
     Distribution d = take_points(andreasen_values(dl, n), first, andreasen_last_index(first));
-    if (d.n < 2) {
+    if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
     }
@@ -253,7 +259,7 @@ Distribution ask_log_normal(qv::Console& con) {
     const ModelValues cm = log_normal_values(p);
     const int first = first_index(p.d99_um);
     Distribution d = take_points(cm, first, log_normal_last_index(first, cm));
-    if (d.n < 2) {
+    if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
     }

@@ -126,11 +126,13 @@ TEST(AndreasenParameters, NonPositiveModulusIsRefusedEveryTime) {
   for (int i = 1; i <= d.n; ++i) EXPECT_LE(d.cpft[i], 100.0f) << i;
 }
 
-TEST(AndreasenParameters, DLBelowTheGridIsRefused) {
-  Script s("0.0001,0.37\n100,0.37\n");
+TEST(AndreasenParameters, ValuesLeavingFewerThanTwoRowsAreRefused) {
+  // DL below the grid leaves one grid size; n = 1E-9 leaves CPFT 100 at
+  // every size, which the file would hold as a single row.
+  Script s("0.0001,0.37\n4759,1e-9\n100,0.37\n");
   ask_andreasen(s.con);
-  EXPECT_EQ(s.count_containing("fewer than two sizes"), 1);
-  EXPECT_EQ(s.count("           Enter DL, n For Andreasen Dist :"), 2);
+  EXPECT_EQ(s.count_containing("fewer than two sizes"), 2);
+  EXPECT_EQ(s.count("           Enter DL, n For Andreasen Dist :"), 3);
 }
 
 TEST(LogNormalParameters, ChoicesAreCheckedAndAskedInOrder) {
