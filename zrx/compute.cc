@@ -244,6 +244,10 @@ Cut cut_to_surface_area(const WorkingTable& w, float vsa) {
   return cut;
 }
 
+bool surface_area_met(const Result& r) {
+  return std::fabs(static_cast<double>(r.total_sa_m2_per_cc) - r.vsa_m2_per_cc) <= 0.01 * r.vsa_m2_per_cc;
+}
+
 double interparticle_spacing_nm(float vsa, float volume_pct, float porf) {
   return (2000.0 / vsa) * (100.0 / volume_pct - 1.0 / (1.0 - porf));
 }

@@ -162,6 +162,12 @@ struct IpsRow {
 // no rows for a density outside 1 .. kMaxParticleDensity.
 std::vector<IpsRow> ips_table(float rho_g_per_cc, float porosity_fraction, float vsa_m2_per_cc);
 
+// Whether the calculated surface area (spheres) meets the measured volume
+// surface area to within 1 %. When the distribution can't give the measured
+// value, the cut keeps the whole table (or its top class) and the results
+// are those of that table.
+bool surface_area_met(const Result& r);
+
 // The interparticle spacing in nm at a volume percent of solids; negative
 // when the solids reach the packing limit 1 - PORF.
 double interparticle_spacing_nm(float vsa_m2_per_cc, float volume_pct, float porosity_fraction);

@@ -284,6 +284,15 @@ void one_distribution(qv::Console& con, float& shape_factor) {
     throw qv::FatalError("The file " + path + " exists already and is not overwritten; the counter in "
                          "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
   store_output(con, out);
+  if (!surface_area_met(out.result)) {
+    const auto shown = [](double v) {
+      std::string t = qv::format_f(v, 20, 2);
+      return t.substr(t.find_first_not_of(' '));
+    };
+    con.message("The distribution can't give the measured volume surface area of " +
+                shown(out.result.vsa_m2_per_cc) + " m**2/cm**3 (SSA x density / SF): its table gives " +
+                shown(out.result.total_sa_m2_per_cc) + ", and the results above are those of that table.");
+  }
 }
 
 }  // namespace
@@ -328,10 +337,11 @@ std::string refusal_text(Problem p, const std::string& file) {
       return "The fitted DL in " + file + " is not above its finest size: run FITRON on it again.";
     case Problem::SeveralSizesAt100:
       return file.empty() ? "These values put CPFT 100 at three or more grid sizes; the porosity can't be found."
-                          : "The three largest sizes in " + file +
-                                " all have CPFT 100; keep only the finest of its 100 % rows.";
+                          : "Three or more sizes of " + file +
+                                ", extended with its fitted n and DL, come to CPFT 100; the porosity can't be found.";
     case Problem::NoMaterial:
-      return "DL is too large: the size grid, 4760 um and below, holds none of this distribution.";
+      return "These values leave no material on the size grid, 4760 um and below: DL is too large, or n too "
+             "close to 0.";
     case Problem::NonPositiveSurfaceArea:
       return "The specific surface area must be greater than 0.";
     case Problem::DensityNotAboveLiquid:

@@ -126,21 +126,21 @@ std::optional<std::string> unwritable_value(const Output& o) {
     if (qv::format_f(f.value, f.w, f.d).find('*') == std::string::npos) continue;
     char text[64];
     std::snprintf(text, sizeof text, " comes to %.6g", f.value);
-    return std::string(f.what) + text + f.unit + ", more than the results can show; please check the values typed.";
+    return std::string(f.what) + text + f.unit + ", more than the results can show; please check the values.";
   }
   for (const IpsRow& row : o.ips) {
     if (qv::format_f(row.ips_nm, 8, 0).find('*') != std::string::npos) {
       char text[160];
       std::snprintf(text, sizeof text,
                     "At specific gravity %.2f the interparticle spacing comes to %.6g nm, more than the IPS table "
-                    "can show; please check the values typed.",
+                    "can show; please check the values.",
                     static_cast<double>(row.specific_gravity), static_cast<double>(row.ips_nm));
       return std::string(text);
     }
   }
   for (const std::string& line : table_rows(r, o.shape_factor).file)
     if (line.find('*') != std::string::npos)
-      return "A row of the table holds a value too wide for its column; please check the values typed.";
+      return "A row of the table holds a value too wide for its column; please check the values.";
   return std::nullopt;
 }
 

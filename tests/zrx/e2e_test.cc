@@ -107,6 +107,7 @@ TEST(EndToEnd, FittedFileGivesTheCutTableResultsAndIpsTable) {
   const std::string screen = s.screen();
   EXPECT_NE(screen.find("          Distribution is labeled: SAMPLE A    "), std::string::npos);
   EXPECT_EQ(occurrences(screen, "Shape Factors (Aspect ratios L/t)"), 0);
+  EXPECT_EQ(occurrences(screen, "can't give the measured"), 0);  // the cut meets it
 
   const std::vector<std::string> out = s.lines("QV0007.DAT");
   ASSERT_GT(out.size(), 10u);
@@ -261,6 +262,19 @@ TEST(EndToEnd, UnusableFilesAreRefusedAndTheNameAskedAgain) {
   EXPECT_EQ(occurrences(screen, "The CPFT values in RISING.DAT must lie between 0 and 100"), 1);
   EXPECT_EQ(occurrences(screen, "The specific gravity must be above 1 and at most the particle density."), 1);
   EXPECT_TRUE(s.exists("QV0007.DAT"));
+}
+
+TEST(EndToEnd, AMeasuredSurfaceAreaTheDistributionCantGiveIsNamed) {
+  // n = 1, DL = 10: the whole grid gives a few m**2/cm**3 of spheres, far
+  // below the 26.50 measured (15 m**2/g x 2.65 / 1.5). The file is still written,
+  // from the whole table; an ordinary run has no such notice.
+  Scratch s("unmet");
+  ASSERT_EQ(s.run("Y\nD\n1.0 10\nX\n15\n2.65\nW\n50\n1.5\nY\nD\n0.37 20\nMET\n5\n2.65\nW\n50\nN\n"), 0)
+      << s.screen();
+  const std::string screen = s.screen();
+  EXPECT_EQ(occurrences(screen, "The distribution can't give the measured volume surface area of 26.50"), 1);
+  EXPECT_TRUE(s.exists("QV0007.DAT"));
+  EXPECT_TRUE(s.exists("QV0008.DAT"));
 }
 
 TEST(EndToEnd, AShapeFactorAbove20InTheFileIsAskedFor) {
