@@ -127,11 +127,7 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
   }
 
   // Refused before the counter hands out a name, so an empty graph uses none.
-  if (!plot_has_rows(type, lines)) {
-    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
-              "/\"  No plot files were written.\"");
-    return;
-  }
+  if (!qv::graph_has_rows(con, lines, plot_layout(type), type == kPairedType)) return;
   qv::PlotTable table;
   const std::optional<qv::PlotNames> named =
       qv::merge_and_name(con, dir, lines, qv::PlotProgram::Curveprep, type == kPairedType, table);

@@ -235,15 +235,4 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
   return ReadStatus::Read;
 }
 
-bool plot_has_rows(int type, const std::vector<qv::PlotLine>& lines) {
-  qv::PlotTable table;
-  // A merge that needs too many rows has points to plot; it is refused later.
-  if (qv::merge_lines(lines, qv::PlotProgram::Curveprep, type == kPairedType, table) != qv::MergeStatus::Merged)
-    return true;
-  const qv::PlotLayout layout = plot_layout(type);
-  for (int row = 1; row <= qv::kPlotRows; ++row)
-    if (qv::row_record(layout, table, row, static_cast<int>(lines.size()))) return true;
-  return false;
-}
-
 }  // namespace curveprep

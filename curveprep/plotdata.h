@@ -51,8 +51,4 @@ enum class ReadStatus {
 ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, int type,
                        qv::PlotLine& first, qv::PlotLine& second, int& rows);
 
-// Whether the lines of a graph of this type, merged, give the plot-data file
-// at least one row (an X with a Y in the plot type's range).
-bool plot_has_rows(int type, const std::vector<qv::PlotLine>& lines);
-
 }  // namespace curveprep

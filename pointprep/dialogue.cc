@@ -86,11 +86,9 @@ int ask_point_count(qv::Console& con) {
 void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
                  const std::vector<qv::PlotLine>& lines) {
   // Refused before the counter hands out a name, so an empty graph uses none.
-  if (!plot_has_rows(lines)) {
-    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
-              "/\"  No plot files were written.\"");
-    return;
-  }
+  qv::PlotLayout layout;
+  layout.program = qv::PlotProgram::Pointprep;
+  if (!qv::graph_has_rows(con, lines, layout, false)) return;
   qv::PlotTable table(qv::kPointprepEmpty);
   const std::optional<qv::PlotNames> named =
       qv::merge_and_name(con, dir, lines, qv::PlotProgram::Pointprep, false, table);
@@ -109,9 +107,6 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
     legend.push_back(lines[j].label);
   }
   qv::write_new_file(dir / names.description, description);
-
-  qv::PlotLayout layout;
-  layout.program = qv::PlotProgram::Pointprep;
   qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table,
                                                             static_cast<int>(lines.size())));
   qv::show_stored(con, names.data);

@@ -29,15 +29,4 @@ void order_points(qv::PlotLine& line) {
   }
 }
 
-bool plot_has_rows(const std::vector<qv::PlotLine>& lines) {
-  qv::PlotTable table(qv::kPointprepEmpty);
-  // A merge that needs too many rows has points to plot; it is refused later.
-  if (qv::merge_lines(lines, qv::PlotProgram::Pointprep, false, table) != qv::MergeStatus::Merged) return true;
-  qv::PlotLayout layout;
-  layout.program = qv::PlotProgram::Pointprep;
-  for (int row = 1; row <= qv::kPlotRows; ++row)
-    if (qv::row_record(layout, table, row, static_cast<int>(lines.size()))) return true;
-  return false;
-}
-
 }  // namespace pointprep

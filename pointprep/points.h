@@ -13,8 +13,4 @@ namespace pointprep {
 // with one X only the first typed remains, whatever their Y.
 void order_points(qv::PlotLine& line);
 
-// Whether the lines, merged, give the plot-data file at least one row (lines
-// of no points give none).
-bool plot_has_rows(const std::vector<qv::PlotLine>& lines);
-
 }  // namespace pointprep
