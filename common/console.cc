@@ -301,11 +301,15 @@ void show_shape_factor_table(Console& con) {
       "/20X,\"    (1/31.65)    2.66               (1/25.51)    2.47\"");
 }
 
+std::string shape_factor_out_of_range(std::string_view file, std::string_view value) {
+  return "The shape factor in " + std::string(file) + " is " + std::string(value) + "; it must lie between 0.5 and 20.";
+}
+
 float ask_shape_factor_prompt_only(Console& con) {
   for (;;) {
     con.write("//10X,\" Enter appropriate Shape Factor for this\",\" distribution : \"\\");
     float sf = 0;
-    if (con.read_free(sf) && sf >= 0.5f && sf <= 20.0f) return sf;
+    if (con.read_free(sf) && sf >= kSmallestShapeFactor && sf <= kLargestShapeFactor) return sf;
   }
 }
 

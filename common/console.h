@@ -159,6 +159,15 @@ bool ask_skip_remarks(Console& con, SkipRule rule);
 // typed continues) and clears the screen. Returns the letter.
 char end_screen(Console& con, Format<> prompt_fmt = "//20X,\" RETURN to continue \"\\");
 
+// The shape factors the prompt accepts.
+inline constexpr float kSmallestShapeFactor = 0.5f;
+inline constexpr float kLargestShapeFactor = 20.0f;
+
+// The notice before the shape-factor question when a file's value lies
+// outside them: "The shape factor in FILE is VALUE; it must lie between 0.5
+// and 20." with the value as the caller shows it.
+std::string shape_factor_out_of_range(std::string_view file, std::string_view value);
+
 // The shape-factor table and prompt: accepts 0.5 to 20.0; a read error or a
 // value outside asks again (the prompt alone).
 float ask_shape_factor(Console& con);

@@ -220,22 +220,20 @@ PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
   return names;
 }
 
-bool graph_has_rows(Console& con, const std::vector<PlotLine>& lines, const PlotLayout& layout,
-                    bool first_two_paired) {
-  PlotTable table(layout.program == PlotProgram::Pointprep ? kPointprepEmpty : kCurveprepEmpty);
-  if (merge_lines(lines, layout.program, first_two_paired, table) != MergeStatus::Merged) return true;
-  for (int row = 1; row <= kPlotRows; ++row)
-    if (row_record(layout, table, row, static_cast<int>(lines.size()))) return true;
-  con.write("//\"  These lines have no point to plot: the graph would be empty.\""
-            "/\"  No plot files were written.\"");
-  return false;
-}
-
 std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir, const std::vector<PlotLine>& lines,
-                                        PlotProgram program, bool first_two_paired, PlotTable& table) {
-  if (merge_lines(lines, program, first_two_paired, table) != MergeStatus::Merged) {
+                                        const PlotLayout& layout, bool first_two_paired, PlotTable& table) {
+  if (merge_lines(lines, layout.program, first_two_paired, table) != MergeStatus::Merged) {
     con.write("//\"  These lines have more than 100 different X values together;\""
               "/\"  a plot table holds 100 rows.  No plot files were written.\"");
+    return std::nullopt;
+  }
+  // Checked before the counter hands out a name, so an empty graph uses none.
+  bool has_row = false;
+  for (int row = 1; row <= kPlotRows && !has_row; ++row)
+    has_row = row_record(layout, table, row, static_cast<int>(lines.size())).has_value();
+  if (!has_row) {
+    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
+              "/\"  No plot files were written.\"");
     return std::nullopt;
   }
   PlotNames names = next_plot_names(con, dir);

@@ -138,19 +138,14 @@ struct PlotNames {
 // anything is written.
 PlotNames next_plot_names(Console& con, const std::filesystem::path& dir);
 
-// Whether the lines of one graph, merged, give the plot-data file at least
-// one row (an X with a Y the layout plots). When they give none, says so on
-// the screen: the graph would be empty, and no file is written. A merge that
-// needs more than 100 rows counts as having rows; merge_and_name refuses it.
-bool graph_has_rows(Console& con, const std::vector<PlotLine>& lines, const PlotLayout& layout,
-                    bool first_two_paired);
-
 // Merges the lines of one graph into table and hands out its two file
-// names. When the merge needs more than 100 rows, or the counter's name
-// holds no "DAT", says so on the screen and returns nullopt: no plot file is
-// written.
+// names. When the merge needs more than 100 rows, when it gives the
+// plot-data file no row (no X with a Y the layout plots: the graph would be
+// empty), or when the counter's name holds no "DAT", says so on the screen
+// and returns nullopt: no plot file is written, and only the last case has
+// taken a name from the counter.
 std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
-                                        const std::vector<PlotLine>& lines, PlotProgram program,
+                                        const std::vector<PlotLine>& lines, const PlotLayout& layout,
                                         bool first_two_paired, PlotTable& table);
 
 // "This data is stored on" with the plot-data file's name, between empty

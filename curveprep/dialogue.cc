@@ -126,11 +126,9 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
     }
   }
 
-  // Refused before the counter hands out a name, so an empty graph uses none.
-  if (!qv::graph_has_rows(con, lines, plot_layout(type), type == kPairedType)) return;
+  const qv::PlotLayout layout = plot_layout(type);
   qv::PlotTable table;
-  const std::optional<qv::PlotNames> named =
-      qv::merge_and_name(con, dir, lines, qv::PlotProgram::Curveprep, type == kPairedType, table);
+  const std::optional<qv::PlotNames> named = qv::merge_and_name(con, dir, lines, layout, type == kPairedType, table);
   if (!named) return;
   const qv::PlotNames& names = *named;
 
@@ -141,7 +139,7 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
                                          : lines[j].label);
   }
   qv::write_new_file(dir / names.description, qv::curveprep_description_lines(names.data, line_files, labels));
-  qv::write_new_file(dir / names.data, qv::plot_data_lines(plot_layout(type), titles, legend, table,
+  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table,
                                                           static_cast<int>(lines.size())));
   qv::show_stored(con, names.data);
 }

@@ -33,11 +33,6 @@ bool modulus_accepted(qv::Console& con, float n, int& nonpositive_n) {
   return true;
 }
 
-// Whether a model leaves fewer than two rows to store: fewer than two grid
-// sizes, or every one at CPFT 100 (an Andreasen n of 1E-9, say), which the
-// file would hold as a single row.
-bool too_few_rows(const Distribution& d) { return d.n < 2 || qv::rows_to_write(d.cpft, d.n).size() < 2; }
-
 void refuse_too_few_points(qv::Console& con) {
   con.message(" These values leave fewer than two sizes on the grid (4760 to 0.000164 um):"
               " the distribution is too narrow, or lies beyond the grid.");

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/fields.h"
-#include "common/qvfile.h"
 
 namespace datumo {
 
@@ -79,7 +78,7 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
     return point(finest) + " (" + shown_size(size[finest]) + " um) lies on the grid's finest size: its CPFT must be 0.";
   }
   // Points within one grid size of each other fall onto one row.
-  if (qv::rows_to_write(d.cpft, d.n).size() < 2)
+  if (too_few_rows(d))
     return std::string("The points all lie at one grid size: a distribution needs two or more.");
   return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/qvfile.h"
+
 namespace datumo {
 
 namespace {
@@ -168,5 +170,7 @@ Distribution take_points(const ModelValues& cm, int first, int last) {
   }
   return d;
 }
+
+bool too_few_rows(const Distribution& d) { return d.n < 2 || qv::rows_to_write(d.cpft, d.n).size() < 2; }
 
 }  // namespace datumo

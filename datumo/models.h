@@ -20,6 +20,11 @@ struct Distribution {
   qv::Column size{}, cpft{};
 };
 
+// Whether the file would hold fewer than the two rows a distribution needs:
+// fewer than two grid sizes, or every one at CPFT 100 (an Andreasen n of
+// 1E-9, typed points within one grid size), which is written as one row.
+bool too_few_rows(const Distribution& d);
+
 // The model's CPFT (percent) at every model size, CM(1..100).
 using ModelValues = qv::Column;
 

@@ -91,8 +91,8 @@ void smoothing_dialogue(qv::Console& con, Readings& mass) {
 }
 
 // One export from its name to its points on the grid. An export that can't
-// be opened asks for the name again without a word; one that can't be read
-// or converted says why first.
+// be opened, read or converted is named with the reason, and the name and
+// the shape factor are asked again.
 struct Converted {
   float shape_factor = 0;
   Points grid;

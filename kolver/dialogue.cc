@@ -14,8 +14,6 @@ namespace kolver {
 
 namespace {
 
-constexpr float kShapeFactorLargest = 20.0f;
-
 void show_page(qv::Console& con, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) con.put(std::string(" ").append(line));
 }
@@ -130,11 +128,8 @@ void convert_one(qv::Console& con) {
   // header, say) and would multiply every surface area by it: it is named and
   // the question asked.
   float shape_factor = in.file.header.shape_factor;
-  if (shape_factor > kShapeFactorLargest) {
-    con.message("The shape factor in " + in.name + " is " + as_typed(shape_factor) +
-                "; it must lie between 0.5 and 20.");
-  }
-  if (!(shape_factor > 1.0f && shape_factor <= kShapeFactorLargest)) shape_factor = qv::ask_shape_factor(con);
+  if (shape_factor > qv::kLargestShapeFactor) con.message(qv::shape_factor_out_of_range(in.name, as_typed(shape_factor)));
+  if (!(shape_factor > 1.0f && shape_factor <= qv::kLargestShapeFactor)) shape_factor = qv::ask_shape_factor(con);
 
   const GridDistribution& grid = in.grid;
   if (in.qv_named && grid.interpolated) {

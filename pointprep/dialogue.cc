@@ -85,13 +85,10 @@ int ask_point_count(qv::Console& con) {
 // used.
 void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
                  const std::vector<qv::PlotLine>& lines) {
-  // Refused before the counter hands out a name, so an empty graph uses none.
   qv::PlotLayout layout;
   layout.program = qv::PlotProgram::Pointprep;
-  if (!qv::graph_has_rows(con, lines, layout, false)) return;
   qv::PlotTable table(qv::kPointprepEmpty);
-  const std::optional<qv::PlotNames> named =
-      qv::merge_and_name(con, dir, lines, qv::PlotProgram::Pointprep, false, table);
+  const std::optional<qv::PlotNames> named = qv::merge_and_name(con, dir, lines, layout, false, table);
   if (!named) return;
   const qv::PlotNames& names = *named;
 

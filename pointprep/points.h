@@ -1,8 +1,5 @@
-// The ordering of a line's typed points, and whether a graph's lines give a
-// plot.
+// The ordering of a line's typed points.
 #pragma once
-
-#include <vector>
 
 #include "common/plotfiles.h"
 

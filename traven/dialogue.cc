@@ -212,9 +212,8 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
     grid.zrx[k] = points.header.zrx;
     grid.shape_factor[k] = points.header.shape_factor;
     // A hand-made file has no shape factor (a blank field reads as 0).
-    if (!(grid.shape_factor[k] >= 0.5f && grid.shape_factor[k] <= 20.0f)) {
-      con.message("The shape factor in " + name + " is " + trim(qv::format_f(grid.shape_factor[k], 20, 2)) +
-                  "; it must lie between 0.5 and 20.");
+    if (!(grid.shape_factor[k] >= qv::kSmallestShapeFactor && grid.shape_factor[k] <= qv::kLargestShapeFactor)) {
+      con.message(qv::shape_factor_out_of_range(name, trim(qv::format_f(grid.shape_factor[k], 20, 2))));
       grid.shape_factor[k] = qv::ask_shape_factor(con);
     }
     return;

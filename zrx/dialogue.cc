@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kFitMissingBelow_um = 1.0E-4f;
 constexpr float kShapeFactorAskAtOrBelow = 1.0f;
-constexpr float kShapeFactorLargest = 20.0f;
+
+// A value with two decimals, for messages.
+std::string two_decimals(double v) { return qv::trim_name(qv::format_f(v, 20, 2)); }
 
 void show_lines(qv::Console& con, const std::vector<std::string_view>& lines) {
   for (std::string_view line : lines) con.put(std::string(" ").append(line));
@@ -119,10 +121,8 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
     shape_factor = file.shape_factor;
     // Above 20 the value is no shape factor (a hand-edited header, say): it
     // is asked for, as when the file has none.
-    if (shape_factor > kShapeFactorLargest) {
-      std::string shown = qv::format_f(shape_factor, 20, 2);
-      shown.erase(0, shown.find_first_not_of(' '));
-      con.message("The shape factor in " + path + " is " + shown + "; it must lie between 0.5 and 20.");
+    if (shape_factor > qv::kLargestShapeFactor) {
+      con.message(qv::shape_factor_out_of_range(path, two_decimals(shape_factor)));
       shape_factor = 0;
     }
     if (file.fit.dl_um < kFitMissingBelow_um) {
@@ -285,13 +285,9 @@ void one_distribution(qv::Console& con, float& shape_factor) {
                          "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
   store_output(con, out);
   if (!surface_area_met(out.result)) {
-    const auto shown = [](double v) {
-      std::string t = qv::format_f(v, 20, 2);
-      return t.substr(t.find_first_not_of(' '));
-    };
     con.message("The distribution can't give the measured volume surface area of " +
-                shown(out.result.vsa_m2_per_cc) + " m**2/cm**3 (SSA x density / SF): its table gives " +
-                shown(out.result.total_sa_m2_per_cc) + ", and the results above are those of that table.");
+                two_decimals(out.result.vsa_m2_per_cc) + " m**2/cm**3 (SSA x density / SF): its table gives " +
+                two_decimals(out.result.total_sa_m2_per_cc) + ", and the results above are those of that table.");
   }
 }
 
