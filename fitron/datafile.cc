@@ -1,9 +1,39 @@
 #include "fitron/datafile.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "common/fields.h"
 #include "common/qvfile.h"
 
 namespace fitron {
+namespace {
+
+// A value as the shortest text that reads back to it (1E12 as 1e+12).
+std::string as_read(float value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+// What is wrong with row r (1-based, file order) given the row before it, or
+// an empty text. The rows must be a distribution: sizes above 0 that rise
+// from row to row, CPFTs from 0 to 100, the last row at 100. A file that
+// isn't one would be fitted to nonsense (a CPFT of 1E12 gives a DL no field
+// can hold) and rewritten with it.
+std::string row_problem(const Rows& rows, int r) {
+  const float size = rows.size_um[r];
+  const float cpft = rows.cpft[r];
+  if (!std::isfinite(size) || !(size > 0)) return "the size " + as_read(size) + " is not above 0";
+  if (!std::isfinite(cpft) || cpft < 0 || cpft > 100) return "the CPFT " + as_read(cpft) + " is not 0 to 100";
+  if (r > 1 && !(size > rows.size_um[r - 1]))
+    return "the sizes do not rise: " + as_read(size) + " follows " + as_read(rows.size_um[r - 1]) +
+           " (rows go from the smallest size to the largest)";
+  if (r == rows.count && cpft != 100) return "the last row's CPFT is " + as_read(cpft) + ", not 100";
+  return {};
+}
+
+}  // namespace
 
 DataFile parse_data_file(const std::string& file_name, const std::vector<std::string>& lines) {
   if (lines.empty()) throw qv::FileFormatError(file_name, 1, "the file is empty");
@@ -32,6 +62,8 @@ DataFile parse_data_file(const std::string& file_name, const std::vector<std::st
       throw qv::FileFormatError(file_name, line_no, "a row needs a size and a CPFT as its first two numbers");
     file.rows.size_um[r] = size;
     file.rows.cpft[r] = cpft;
+    if (const std::string problem = row_problem(file.rows, r); !problem.empty())
+      throw qv::FileFormatError(file_name, line_no, problem);
   }
   return file;
 }

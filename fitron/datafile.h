@@ -20,7 +20,9 @@ struct DataFile {
 // Reads the lines of a data file as FITRON needs them. Throws
 // qv::FileFormatError naming the file and the line for an empty file, a
 // missing or unreadable count line, a count outside 1..100, a row without a
-// size and a CPFT, or fewer rows than the count.
+// size and a CPFT, or fewer rows than the count; and for rows that are no
+// distribution: a size not above 0, sizes that do not rise, a CPFT outside
+// 0..100, a last CPFT that is not 100.
 DataFile parse_data_file(const std::string& file_name, const std::vector<std::string>& lines);
 
 // The count line with the fitted values:

@@ -77,6 +77,14 @@ TEST(DataFile, AnUnreadableFileIsNamedWithItsLine) {
       {"a row that isn't numbers", {"LABEL", "    2", "     1.000     0.00", "     2.000    1x.00"}, 4},
       {"a row with one number", {"LABEL", "    2", "     1.000"}, 3},
       {"fewer rows than the count", {"LABEL", "    3", "     1.000     0.00", "     2.000   100.00"}, 5},
+      // Rows that are no distribution.
+      {"a CPFT above 100", {"ONE", "    1", "15.000 1E12"}, 3},
+      {"a negative CPFT", {"LABEL", "    2", "     1.000    -1.00", "     2.000   100.00"}, 3},
+      {"a size of 0", {"LABEL", "    2", "     0.000     0.00", "     2.000   100.00"}, 3},
+      {"sizes that fall", {"LABEL", "    3", "     1.000     0.00", "     4.000    50.00", "     2.000   100.00"}, 5},
+      {"two rows at one size", {"LABEL", "    2", "     2.000    10.00", "     2.000   100.00"}, 4},
+      {"a last CPFT of 150", {"LABEL", "    2", "     1.000    10.00", "     2.000   150.00"}, 4},
+      {"a last CPFT below 100", {"LABEL", "    2", "     1.000    10.00", "     2.000    99.99"}, 4},
   };
   for (const auto& c : cases) {
     try {

@@ -91,11 +91,12 @@ TEST_F(FitronDialogue, ProgressRecordsCountOverTheWholeRun) {
 }
 
 TEST_F(FitronDialogue, ARefusedFitLeavesTheFileAndGoesOn) {
-  write_lines("ZERO.DAT", {"ALL ZERO", "    3", "     1.000     0.00", "     2.000     0.00", "     4.000     0.00"});
+  // A typed range that holds only the 0 % row: nothing to fit.
+  write_lines("ZERO.DAT", {"FINE ZERO", "    3", "     1.000     0.00", "     2.000    40.00", "     4.000   100.00"});
   const std::string before = read_bytes("ZERO.DAT");
-  const auto log = run("Y\nZERO.DAT\nN\nN\n");
+  const auto log = run("Y\nZERO.DAT\nY\n0.5,1.5\nN\n");
   EXPECT_TRUE(holds(log, " No fit for ZERO.DAT:"));
-  EXPECT_TRUE(holds(log, " no row has a CPFT above 0: there is nothing to fit."));
+  EXPECT_TRUE(holds(log, " the size range holds no row with a CPFT above 0: there is nothing to fit."));
   EXPECT_TRUE(holds(log, " The file is left as it was."));
   EXPECT_TRUE(holds(log, " Do you want to calculate another file? "));
   EXPECT_EQ(read_bytes("ZERO.DAT"), before);

@@ -196,4 +196,31 @@ TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
   }
 }
 
+// Rows that are no distribution are refused before anything is fitted or
+// written: the message names the file, the line and what is wrong.
+TEST_F(FitronRun, RowsThatAreNoDistributionAreRefusedAndTheFileStays) {
+  std::vector<std::string> shuffled = fitron_test::zv_file_lines("SHUFFLED", 100, 1, 0.37);
+  std::swap(shuffled[5], shuffled[20]);  // rows 4 and 19
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* reason;
+  } cases[] = {
+      {"a CPFT of 1E12", {"ONE", "    1", "15.000 1E12"}, "line 3: the CPFT 1e+12 is not 0 to 100"},
+      {"a last CPFT of 150", {"LAST 150", "    3", "     1.000     0.00", "     2.000    40.00", "     4.000   150.00"},
+       "line 5: the CPFT 150 is not 0 to 100"},
+      {"shuffled rows", shuffled, "line 7: the sizes do not rise"},
+  };
+  for (const auto& c : cases) {
+    write_lines(dir_ / "BAD.DAT", c.lines);
+    const std::string before = read_bytes(dir_ / "BAD.DAT");
+    const ProgramRun r = run_fitron("BAD.DAT");
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_NE(r.screen.find(c.reason), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_EQ(read_bytes(dir_ / "BAD.DAT"), before) << c.what;
+    EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
+  }
+}
+
 }  // namespace
