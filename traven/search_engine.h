@@ -1,6 +1,9 @@
 // The fast composition search behind run_search: the same kept lists as the
 // plain nested loops, reached with incremental sums, several threads and
-// branches cut off when no composition in them can enter a list.
+// branches cut off when no composition in them can enter a list. Its parts:
+// the kept lists (kept_list.h), the enumeration laid out once
+// (search_plan.h), the bounds that cut branches off (search_bounds.h) and
+// the worker threads (search_workers.cc).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,8 @@ constexpr float kEmptyFraction = 100.0f;
 
 // run_search on a chosen number of worker threads (1 or more). The limits
 // are those of the loading dialogue: lower limits 0 or more, both limits 0
-// for the distributions beyond n.
+// for the distributions beyond n; other inputs are not searched (the result
+// is the list of empty slots, no composition evaluated).
 SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& progress, int threads);
 
 // The porosity of a blend CPFT on the grid, as PORCALC in its on-grid mode

@@ -1,0 +1,159 @@
+#include "traven/search_bounds.h"
+
+#include "common/disttable.h"
+
+namespace traven {
+
+double coarse_class_weight() {
+  static const float w = static_cast<float>(
+      (100.0 - std::pow(10.0, 2.0 - static_cast<double>(0.37f) * qv::grid_step())) / 100.0);
+  return w;
+}
+
+namespace {
+
+inline float porosity_of_maximum(float smax) {
+  return smax > 0 ? static_cast<float>(40.0 * (1.0 - 1.0 / smax)) : 40.0f;
+}
+
+// Rounding allowance of a blend value: the 4-byte fractions, the double
+// sums and, for 4-byte values, the final rounding.
+double value_allowance(double acc, double rest, double coef_abs) {
+  return rest * coef_abs * 0x1p-22 + (std::fabs(acc) + rest * coef_abs) * 0x1p-50 + 1e-300;
+}
+
+}  // namespace
+
+float give_up_maximum(float worst) {
+  if (!(worst < 40.0f)) return std::numeric_limits<float>::infinity();
+  float s = static_cast<float>(1.0 / (1.0 - worst / 40.0));
+  const float inf = std::numeric_limits<float>::infinity();
+  while (s > 0 && porosity_of_maximum(s) > worst) s = std::nextafter(s, -inf);
+  while (porosity_of_maximum(s) <= worst) s = std::nextafter(s, inf);
+  return s;
+}
+
+bool target_window(const Plan& plan, const KeptList& upper, const KeptList& lower, const Seq& prefix, int len,
+                   double& low, double& high) {
+  const bool single = plan.single;
+  const double up_value = upper.last().value;
+  const double down_value = lower.last().value;
+  const double up_max = upper.tie_can_enter(prefix, len) ? up_value : next_down(up_value, single);
+  const double down_min = lower.tie_can_enter(prefix, len) ? down_value : next_up(down_value, single);
+  const bool up_open = up_max > plan.target;
+  const bool down_open = down_min <= plan.target;
+  if (!up_open && !down_open) return false;
+  low = down_open ? down_min : next_up(plan.target, single);
+  high = up_open ? up_max : plan.target;
+  return true;
+}
+
+bool target_branch_outside(const Plan& plan, double acc, int k, int s, double low, double high) {
+  const double rest = (100 - s) / 100.0;
+  const double allow = value_allowance(acc, rest, plan.coef_abs[k]);
+  double min_value = acc + rest * plan.coef_min[k] - allow;
+  double max_value = acc + rest * plan.coef_max[k] + allow;
+  if (plan.single) {
+    min_value = static_cast<float>(min_value);
+    max_value = static_cast<float>(max_value);
+  }
+  return max_value < low || min_value > high;
+}
+
+bool target_fiber_passes(const Plan& plan, double acc, int s, double low, double high, int& first_t,
+                         int& last_t) {
+  const int n = plan.n;
+  const int k = n - 1;
+  const int last = plan.last_pass(k, s);
+  if (last < 0) return false;
+  const int rest = 100 - s;
+  const double c1 = plan.coef[k], c2 = plan.coef[n];
+  const double r = rest / 100.0;
+  double allow = value_allowance(acc, r, std::max(std::fabs(c1), std::fabs(c2)));
+  const double edge = std::max(std::fabs(low), std::fabs(high));
+  allow += plan.single ? edge * 0x1p-23 : edge * 0x1p-51;
+  const double base = acc + r * c2;
+  const double slope = (c1 - c2) / 100.0;
+  first_t = 0;
+  last_t = last;
+  if (slope != 0) {
+    double va = (low - allow - base) / slope;
+    double vb = (high + allow - base) / slope;
+    if (va > vb) std::swap(va, vb);
+    const double ta = std::floor((va - plan.lo[k]) / plan.inc) - 1;
+    const double tb = std::ceil((vb - plan.lo[k]) / plan.inc) + 1;
+    if (!(tb >= 0) || !(ta <= last)) return false;
+    first_t = ta > 0 ? static_cast<int>(ta) : 0;
+    last_t = tb < last ? static_cast<int>(tb) : last;
+  } else if (base + allow < low || base - allow > high) {
+    return false;
+  }
+  return true;
+}
+
+// Each ratio S(j) = u_j/D is smallest, over the compositions left (the
+// remaining share r spread over levels k..n), with all of r on one level, so
+// max over j of those minima bounds the largest S(j) from below, and so the
+// porosity. The allowance covers the 4-byte arithmetic of the porosity.
+bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst) {
+  const double limit = worst + 1e-4;
+  if (limit >= 40.0) return false;
+  const double rest = (100 - s) / 100.0;
+  double inv_den[kLevels + 2];
+  double d_min = std::numeric_limits<double>::infinity();
+  for (int q = k; q <= plan.n; ++q) {
+    const double den = d0 + rest * plan.bound_d[static_cast<size_t>(q)];
+    d_min = std::min(d_min, den);
+    inv_den[q] = 1.0 / den;
+  }
+  if (!(d_min >= 1e-3)) return false;
+  const double s_needed = 1.0 / (1.0 - limit / 40.0);
+  const double relative = 1e-5 / d_min;
+  const double need = (s_needed + 1e-4 / d_min) / (1.0 - relative);
+  for (int j = 1; j <= plan.npts; ++j) {
+    const double* a = &plan.bound_a[static_cast<size_t>(j * (kLevels + 2))];
+    const double u = u0[j];
+    double least = std::numeric_limits<double>::infinity();
+    for (int q = k; q <= plan.n; ++q) least = std::min(least, (u + rest * a[q]) * inv_den[q]);
+    if (least >= need) return true;
+  }
+  return false;
+}
+
+// Along the line p(n-1) + p(n) = rest every S(j) = u_j/D is a ratio of
+// linear functions, so the blends whose largest S(j) stays under a bound T
+// satisfy u_j <= T*D for every j: linear in p(n-1), an interval.
+void densest_fiber_passes(const Plan& plan, const double* u0, double d0, int rest, double worst, int& first_t,
+                          int& last_t) {
+  const int n = plan.n;
+  const int k = n - 1;
+  const double limit = worst + 1e-4;
+  if (limit >= 40.0) return;
+  const double r = rest / 100.0;
+  const double gamma = d0 + r * plan.bound_d[static_cast<size_t>(n)];
+  const double delta = (plan.bound_d[static_cast<size_t>(k)] - plan.bound_d[static_cast<size_t>(n)]) / 100.0;
+  const double d_min = std::min(gamma, gamma + delta * rest);
+  if (!(d_min >= 1e-3)) return;
+  const double bound = (1.0 / (1.0 - limit / 40.0) + 1e-4 / d_min) / (1.0 - 1e-5 / d_min);
+  double v_low = 0, v_high = rest;
+  for (int j = 1; j <= plan.npts; ++j) {
+    const double* a = &plan.bound_a[static_cast<size_t>(j * (kLevels + 2))];
+    const double alpha = u0[j] + r * a[n];
+    const double beta = (a[k] - a[n]) / 100.0;
+    const double c = beta - bound * delta;
+    const double rhs = bound * gamma - alpha;
+    if (c > 0) v_high = std::min(v_high, rhs / c);
+    else if (c < 0) v_low = std::max(v_low, rhs / c);
+    else if (rhs < 0) v_high = -1;
+    if (!(v_low <= v_high)) {
+      last_t = -1;
+      return;
+    }
+  }
+  const double ta = std::floor((v_low - plan.lo[k]) / plan.inc) - 1;
+  const double tb = std::ceil((v_high - plan.lo[k]) / plan.inc) + 1;
+  if (ta > first_t) first_t = static_cast<int>(std::min<double>(ta, last_t + 1));
+  if (tb < last_t) last_t = static_cast<int>(std::max<double>(tb, first_t - 1));
+}
+
+}  // namespace traven

@@ -1,0 +1,114 @@
+#include "traven/search_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "traven/search_bounds.h"
+#include "traven/search_engine.h"
+
+namespace traven {
+
+bool plan_supported(const SearchInput& in) {
+  if (in.increment <= 0 || in.n < 1 || in.n > kLevels) return false;
+  for (int k = 1; k <= kLevels; ++k) {
+    if (k <= in.n && in.lo[k] < 0) return false;
+    if (k > in.n && (in.lo[k] != 0 || in.hi[k] != 0)) return false;
+  }
+  if (in.mode == SearchMode::DensestPacking && (in.npts < 1 || in.npts > qv::kMaxPoints)) return false;
+  return true;
+}
+
+Plan make_plan(const SearchInput& in) {
+  Plan plan;
+  plan.mode = in.mode;
+  plan.single = in.mode != SearchMode::TargetZrx;
+  plan.n = in.n;
+  plan.inc = in.increment;
+  for (int k = 1; k <= plan.n; ++k) {
+    plan.lo[k] = in.lo[k];
+    plan.passes[k] = std::max(0, (in.hi[k] - in.lo[k] + in.increment) / in.increment);
+  }
+  for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
+  for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
+  for (int k = plan.n; k >= 1; --k) {
+    for (int s = 0; s <= 100; ++s) {
+      std::int64_t c = 0;
+      if (s == 100) {
+        c = 1;
+      } else {
+        for (int t = 0; t <= plan.last_pass(k, s); ++t) c += plan.count[k + 1][s + plan.lo[k] + t * plan.inc];
+      }
+      plan.count[k][s] = c;
+    }
+  }
+  if (in.mode == SearchMode::DensestPacking) {
+    plan.npts = in.npts;
+    plan.w = coarse_class_weight();
+    const int m = plan.npts;
+    plan.cp.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
+    plan.bound_a.assign(static_cast<size_t>(m + 1) * (kLevels + 2), 0.0);
+    for (int k = 1; k <= plan.n; ++k) {
+      for (int i = 1; i <= m; ++i) plan.cp[k * kStride + i] = in.cpft[k][i];
+      double above = 1.0;  // fraction finer than the size above class j (1 above the top)
+      for (int j = 1; j <= m; ++j) {
+        const double f = in.cpft[k][j] / 100.0;
+        plan.bound_a[j * (kLevels + 2) + k] = (1.0 - above) + (above - f) / plan.w;
+        above = f;
+      }
+      plan.bound_d[k] = 1.0 - in.cpft[k][m] / 100.0;
+    }
+  } else {
+    plan.target = in.mode == SearchMode::TargetZrx ? in.zrx_target : static_cast<double>(in.ssa_target);
+    for (int k = 1; k <= plan.n; ++k)
+      plan.coef[k] = in.mode == SearchMode::TargetZrx ? in.zrx[k] : static_cast<double>(in.ssa[k]);
+    plan.coef_min[plan.n + 1] = std::numeric_limits<double>::infinity();
+    plan.coef_max[plan.n + 1] = -std::numeric_limits<double>::infinity();
+    for (int k = plan.n; k >= 1; --k) {
+      plan.coef_min[k] = std::min(plan.coef_min[k + 1], plan.coef[k]);
+      plan.coef_max[k] = std::max(plan.coef_max[k + 1], plan.coef[k]);
+      plan.coef_abs[k] = std::max(plan.coef_abs[k + 1], std::fabs(plan.coef[k]));
+    }
+  }
+  return plan;
+}
+
+namespace {
+
+void collect_tasks(const Plan& plan, int depth, int k, int s, Seq& prefix, std::vector<Task>& tasks) {
+  if (k > depth) {
+    tasks.push_back(Task{prefix, k, s});
+    return;
+  }
+  for (int t = 0; t <= plan.last_pass(k, s); ++t) {
+    const int v = plan.lo[k] + t * plan.inc;
+    const int s2 = s + v;
+    if (plan.count[k + 1][s2] == 0) continue;
+    prefix[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+    if (s2 == 100) {
+      Seq closed = prefix;
+      for (int j = k; j < kLevels; ++j) closed[static_cast<size_t>(j)] = 0;
+      tasks.push_back(Task{closed, k + 1, 100});
+    } else {
+      collect_tasks(plan, depth, k + 1, s2, prefix, tasks);
+    }
+  }
+  prefix[static_cast<size_t>(k - 1)] = 0;
+}
+
+}  // namespace
+
+std::vector<Task> make_tasks(const Plan& plan, int threads) {
+  const size_t wanted = static_cast<size_t>(threads) * 64;
+  std::vector<Task> tasks;
+  const int deepest = std::max(0, plan.n - 2);
+  for (int depth = 0; depth <= deepest; ++depth) {
+    tasks.clear();
+    Seq prefix{};
+    if (plan.count[1][0] > 0) collect_tasks(plan, depth, 1, 0, prefix, tasks);
+    if (tasks.size() >= wanted || tasks.size() > 200000) break;
+  }
+  return tasks;
+}
+
+}  // namespace traven

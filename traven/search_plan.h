@@ -1,0 +1,71 @@
+// The enumeration of a search laid out once before the walk: each level's
+// loop range, how many compositions totalling 100 % lie below every node,
+// the coefficients of the blend values and the nodes handed to the workers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/disttable.h"
+#include "traven/kept_list.h"
+#include "traven/search.h"
+
+namespace traven {
+
+// Row length of the per-level grid tables (grid indices 1..100 and a spare).
+constexpr int kStride = qv::kMaxPoints + 2;
+
+struct Plan {
+  SearchMode mode{};
+  bool single = true;  // values held as 4-byte (modes S and D)
+  int n = 0, inc = 1;
+  std::array<int, kLevels + 2> lo{}, passes{};
+  // count[k][s]: compositions totalling 100 that the loops from level k on
+  // reach when the levels above total s (s = 100: the one with zeros below).
+  std::array<std::array<std::int64_t, 101>, kLevels + 2> count{};
+  std::array<float, 101> pct{};  // the stored fraction of each percentage
+  // Modes S and Z.
+  double target = 0;
+  std::array<double, kLevels + 2> coef{}, coef_min{}, coef_max{}, coef_abs{};
+  // Mode D.
+  int npts = 0;
+  double w = 0;
+  std::vector<double> cp;        // cp[k*kStride + i] = CPFT(k,i)
+  std::vector<double> bound_a;   // bound_a[j*(kLevels+2) + k]: level k's share of S(j)'s numerator
+  std::array<double, kLevels + 2> bound_d{};  // level k's share of the denominator 1 - F(NPTS)
+
+  // Whether level k's loop takes the percentage v.
+  bool member(int k, int v) const {
+    const int t = v - lo[static_cast<size_t>(k)];
+    return t >= 0 && t % inc == 0 && t / inc < passes[static_cast<size_t>(k)];
+  }
+  // The last pass of level k whose percentage keeps the total at most 100.
+  int last_pass(int k, int s) const {
+    const int room = 100 - s - lo[static_cast<size_t>(k)];
+    const int p = passes[static_cast<size_t>(k)];
+    if (room < 0 || p <= 0) return -1;
+    return std::min(p - 1, room / inc);
+  }
+};
+
+// Whether the input is one the loading dialogue hands over: 1 to 10
+// distributions, a positive increment, lower limits 0 or more, both limits 0
+// beyond n, and 1 to 100 grid sizes for a densest-packing search.
+bool plan_supported(const SearchInput& in);
+
+Plan make_plan(const SearchInput& in);
+
+// A node of the enumeration handed to a worker: the percentages fixed so
+// far (levels 1..level-1) and their total; a total of 100 is a complete
+// composition (the levels below at 0).
+struct Task {
+  Seq prefix{};
+  int level = 1;
+  int sum = 0;
+};
+
+// Nodes in enumeration order, enough of them to keep every thread busy.
+std::vector<Task> make_tasks(const Plan& plan, int threads);
+
+}  // namespace traven

@@ -1,0 +1,361 @@
+// The walk of the enumeration: each worker thread takes nodes from the plan,
+// walks them depth first with the running sums kept per level, cuts off the
+// branches the bounds rule out, and keeps its own lists; the lists are
+// merged by their full order at the end.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/disttable.h"
+#include "traven/kept_list.h"
+#include "traven/search_bounds.h"
+#include "traven/search_engine.h"
+#include "traven/search_plan.h"
+
+namespace traven {
+
+namespace {
+
+class Worker {
+ public:
+  explicit Worker(const Plan& plan, std::atomic<std::int64_t>& done)
+      : plan_(plan),
+        done_(done),
+        upper_(kUpperRule, 10, plan.mode == SearchMode::TargetZrx ? kEmptyUpperZrx : kEmptyUpperSsa),
+        lower_(kLowerRule, 10, 0.0),
+        densest_(kDensestRule, 20, kEmptyPorosity) {
+    if (plan.mode == SearchMode::DensestPacking) {
+      blend_.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
+      bound_u_.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
+    }
+  }
+
+  void run_task(const Task& task) {
+    seq_ = task.prefix;
+    for (int k = 1; k < task.level; ++k) fix_level(k, seq_[static_cast<size_t>(k - 1)], true);
+    if (task.sum == 100) {
+      evaluate_closed(task.level - 1);
+      pending_ += 1;
+    } else {
+      if (prunable(task.level, task.sum)) pending_ += plan_.count[static_cast<size_t>(task.level)][static_cast<size_t>(task.sum)];
+      else visit(task.level, task.sum);
+    }
+    flush();
+  }
+
+  void flush() {
+    if (pending_ != 0) done_.fetch_add(pending_, std::memory_order_relaxed);
+    pending_ = 0;
+  }
+
+  const KeptList& upper() const { return upper_; }
+  const KeptList& lower() const { return lower_; }
+  const KeptList& densest() const { return densest_; }
+
+ private:
+  bool densest_mode() const { return plan_.mode == SearchMode::DensestPacking; }
+  bool forward() const { return densest_mode(); }
+  std::int64_t count(int k, int s) const { return plan_.count[static_cast<size_t>(k)][static_cast<size_t>(s)]; }
+
+  // Level k takes percentage v: the running sums after level k.
+  void fix_level(int k, int v, bool with_bound) {
+    seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+    const double f = plan_.pct[static_cast<size_t>(v)];
+    if (!densest_mode()) {
+      acc_[static_cast<size_t>(k)] = acc_[static_cast<size_t>(k - 1)] + f * plan_.coef[static_cast<size_t>(k)];
+      return;
+    }
+    const double* prev = &blend_[static_cast<size_t>((k - 1) * kStride)];
+    double* cur = &blend_[static_cast<size_t>(k * kStride)];
+    const double* c = &plan_.cp[static_cast<size_t>(k * kStride)];
+    for (int i = 1; i <= plan_.npts; ++i) cur[i] = prev[i] + c[i] * f;
+    if (with_bound) {
+      const double exact = v / 100.0;
+      const double* uprev = &bound_u_[static_cast<size_t>((k - 1) * kStride)];
+      double* ucur = &bound_u_[static_cast<size_t>(k * kStride)];
+      for (int j = 1; j <= plan_.npts; ++j)
+        ucur[j] = uprev[j] + exact * plan_.bound_a[static_cast<size_t>(j * (kLevels + 2) + k)];
+      bound_d_[static_cast<size_t>(k)] = bound_d_[static_cast<size_t>(k - 1)] + exact * plan_.bound_d[static_cast<size_t>(k)];
+    }
+  }
+
+  // Chooses level k's percentage below a node whose levels above total s;
+  // counts every composition below it as done.
+  void visit(int k, int s) {
+    const int n = plan_.n;
+    if (k == n) {
+      const int v = 100 - s;
+      if (!plan_.member(n, v)) return;
+      pending_ += 1;
+      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(v);
+      if (densest_mode()) {
+        evaluate_blend(&blend_[static_cast<size_t>((n - 1) * kStride)], n, v);
+      } else {
+        offer_target(acc_[static_cast<size_t>(n - 1)] +
+                     static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * plan_.coef[static_cast<size_t>(n)]);
+      }
+      return;
+    }
+    if (k == n - 1) {
+      if (densest_mode()) fiber_densest(s);
+      else fiber_target(s);
+      pending_ += count(k, s);
+      if (pending_ >= (1 << 16)) flush();
+      return;
+    }
+    const int last = plan_.last_pass(k, s);
+    for (int i = 0; i <= last; ++i) {
+      const int t = forward() ? i : last - i;
+      const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
+      const int s2 = s + v;
+      const std::int64_t below = count(k + 1, s2);
+      if (below == 0) continue;
+      fix_level(k, v, k + 1 <= n - 1);
+      if (s2 == 100) {
+        for (int j = k; j < kLevels; ++j) seq_[static_cast<size_t>(j)] = 0;
+        evaluate_closed(k);
+        pending_ += 1;
+      } else if (prunable(k + 1, s2)) {
+        pending_ += below;
+        if (pending_ >= (1 << 16)) flush();
+      } else {
+        visit(k + 1, s2);
+      }
+    }
+  }
+
+  // The complete composition whose levels 1..k total 100.
+  void evaluate_closed(int k) {
+    if (densest_mode()) {
+      evaluate_blend(&blend_[static_cast<size_t>(k * kStride)], 0, 0);
+    } else {
+      offer_target(acc_[static_cast<size_t>(k)]);
+    }
+  }
+
+  // Porosity of the blend prefix + level `last` at percentage v.
+  void evaluate_blend(const double* prefix, int last, int v) {
+    const int m = plan_.npts;
+    float frac[qv::kMaxPoints + 2];
+    if (last > 0 && v > 0) {
+      const double f = plan_.pct[static_cast<size_t>(v)];
+      const double* c = &plan_.cp[static_cast<size_t>(last * kStride)];
+      for (int i = 1; i <= m; ++i)
+        frac[i] = static_cast<float>(static_cast<float>(prefix[i] + c[i] * f) / 100.0);
+    } else {
+      for (int i = 1; i <= m; ++i) frac[i] = static_cast<float>(static_cast<float>(prefix[i]) / 100.0);
+    }
+    offer_densest(porosity_of_fractions(frac, m, plan_.w, give_up()));
+  }
+
+  // The partial maximum beyond which a blend cannot enter the list.
+  float give_up() {
+    const Entry& worst = densest_.last();
+    if (worst.empty) return std::numeric_limits<float>::infinity();
+    if (worst.value != give_up_for_) {
+      give_up_for_ = worst.value;
+      give_up_ = give_up_maximum(static_cast<float>(worst.value));
+    }
+    return give_up_;
+  }
+
+  void offer_target(double sum) {
+    const double value = plan_.single ? static_cast<double>(static_cast<float>(sum)) : sum;
+    if (std::isnan(value)) return;
+    Entry e{value, seq_, false};
+    if (plan_.target - value < 0) upper_.offer(e);
+    else lower_.offer(e);
+  }
+
+  void offer_densest(float porosity) {
+    if (std::isnan(porosity)) return;
+    densest_.offer(Entry{porosity, seq_, false});
+  }
+
+  bool prunable(int k, int s) const {
+    if (densest_mode()) {
+      const Entry& worst = densest_.last();
+      if (worst.empty || plan_.npts < 2 || k > plan_.n - 1 || count(k, s) < 4) return false;
+      return densest_branch_outside(plan_, &bound_u_[static_cast<size_t>((k - 1) * kStride)],
+                                    bound_d_[static_cast<size_t>(k - 1)], k, s, worst.value);
+    }
+    double low = 0, high = 0;
+    if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return true;
+    return target_branch_outside(plan_, acc_[static_cast<size_t>(k - 1)], k, s, low, high);
+  }
+
+  // The last two levels of a target search: level n-1 takes v, level n the
+  // rest; only the passes whose value can lie in the window are evaluated.
+  void fiber_target(int s) {
+    const int n = plan_.n;
+    const int k = n - 1;
+    double low = 0, high = 0;
+    if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return;
+    const double acc = acc_[static_cast<size_t>(k - 1)];
+    int first_t = 0, last_t = 0;
+    if (!target_fiber_passes(plan_, acc, s, low, high, first_t, last_t)) return;
+    const int rest = 100 - s;
+    const double c1 = plan_.coef[static_cast<size_t>(k)], c2 = plan_.coef[static_cast<size_t>(n)];
+    for (int t = last_t; t >= first_t; --t) {
+      const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
+      const int w = rest - v;
+      if (w != 0 && !plan_.member(n, w)) continue;
+      seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(w);
+      const double sum = acc + static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * c1;
+      offer_target(w == 0 ? sum : sum + static_cast<double>(plan_.pct[static_cast<size_t>(w)]) * c2);
+    }
+  }
+
+  // The last two levels of a densest-packing search: only the passes of
+  // level n-1 whose porosity can enter the list are evaluated.
+  void fiber_densest(int s) {
+    const int n = plan_.n;
+    const int k = n - 1;
+    int first_t = 0;
+    int last_t = plan_.last_pass(k, s);
+    const int rest = 100 - s;
+    const int m = plan_.npts;
+    if (last_t < 0) return;
+    const Entry& worst = densest_.last();
+    if (!worst.empty && plan_.npts >= 2)
+      densest_fiber_passes(plan_, &bound_u_[static_cast<size_t>((k - 1) * kStride)],
+                           bound_d_[static_cast<size_t>(k - 1)], rest, worst.value, first_t, last_t);
+    const double* prefix = &blend_[static_cast<size_t>((k - 1) * kStride)];
+    const double* c1 = &plan_.cp[static_cast<size_t>(k * kStride)];
+    const double* c2 = &plan_.cp[static_cast<size_t>(n * kStride)];
+    float frac[qv::kMaxPoints + 2];
+    for (int t = first_t; t <= last_t; ++t) {
+      const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
+      const int w = rest - v;
+      if (w != 0 && !plan_.member(n, w)) continue;
+      seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(w);
+      const double f1 = plan_.pct[static_cast<size_t>(v)], f2 = plan_.pct[static_cast<size_t>(w)];
+      if (w == 0) {
+        for (int i = 1; i <= m; ++i)
+          frac[i] = static_cast<float>(static_cast<float>(prefix[i] + c1[i] * f1) / 100.0);
+      } else {
+        for (int i = 1; i <= m; ++i)
+          frac[i] = static_cast<float>(static_cast<float>((prefix[i] + c1[i] * f1) + c2[i] * f2) / 100.0);
+      }
+      offer_densest(porosity_of_fractions(frac, m, plan_.w, give_up()));
+    }
+  }
+
+  const Plan& plan_;
+  std::atomic<std::int64_t>& done_;
+  std::int64_t pending_ = 0;
+  Seq seq_{};
+  std::array<double, kLevels + 2> acc_{};
+  std::vector<double> blend_, bound_u_;
+  std::array<double, kLevels + 2> bound_d_{};
+  KeptList upper_, lower_, densest_;
+  double give_up_for_ = -1;
+  float give_up_ = std::numeric_limits<float>::infinity();
+};
+
+SearchResult empty_result(const SearchInput& input) {
+  SearchResult result;
+  for (int slot = 1; slot <= 20; ++slot) {
+    KeptSlot& ks = result.slots[static_cast<size_t>(slot)];
+    ks.fraction.fill(kEmptyFraction);
+    ks.fraction[0] = 0;
+    if (input.mode == SearchMode::DensestPacking) ks.value = kEmptyPorosity;
+    else if (slot <= 10) ks.value = input.mode == SearchMode::TargetZrx ? kEmptyUpperZrx : kEmptyUpperSsa;
+    else ks.value = 0;
+  }
+  return result;
+}
+
+void fill_slot(KeptSlot& slot, const Entry& e, int n) {
+  if (e.empty) return;
+  slot.value = e.value;
+  for (int k = 1; k <= n; ++k) slot.fraction[static_cast<size_t>(k)] = fraction_of_percent(e.seq[static_cast<size_t>(k - 1)]);
+}
+
+}  // namespace
+
+float blend_porosity(const float* cpft, int npts) {
+  const int m = std::min(npts, qv::kMaxPoints);
+  float frac[qv::kMaxPoints + 2];
+  for (int i = 1; i <= m; ++i) frac[i] = static_cast<float>(cpft[i] / 100.0);
+  return porosity_of_fractions(frac, m, coarse_class_weight());
+}
+
+SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& progress, int threads) {
+  SearchResult result = empty_result(input);
+  if (!plan_supported(input)) return result;
+  const bool densest_mode = input.mode == SearchMode::DensestPacking;
+  KeptList upper(kUpperRule, 10, input.mode == SearchMode::TargetZrx ? kEmptyUpperZrx : kEmptyUpperSsa);
+  KeptList lower(kLowerRule, 10, 0.0);
+  KeptList densest(kDensestRule, 20, kEmptyPorosity);
+
+  const Plan plan = make_plan(input);
+  result.evaluated = plan.count[1][0];
+  threads = std::max(1, threads);
+  const std::vector<Task> tasks = make_tasks(plan, threads);
+  threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(tasks.size(), 1)));
+
+  std::atomic<std::int64_t> done{0};
+  std::atomic<size_t> next{0};
+  std::vector<Worker> workers;
+  workers.reserve(static_cast<size_t>(threads));
+  for (int i = 0; i < threads; ++i) workers.emplace_back(plan, done);
+  std::mutex mutex;
+  std::condition_variable finished;
+  int running = threads;
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i) {
+    pool.emplace_back([&, i] {
+      Worker& worker = workers[static_cast<size_t>(i)];
+      // Modes S and Z take the tasks from the last: later compositions win
+      // their ties, so lists filled from the end cut off more branches.
+      for (size_t t; (t = next.fetch_add(1)) < tasks.size();)
+        worker.run_task(densest_mode ? tasks[t] : tasks[tasks.size() - 1 - t]);
+      worker.flush();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (--running == 0) finished.notify_all();
+    });
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    std::int64_t shown = -1;
+    while (running > 0) {
+      finished.wait_for(lock, std::chrono::milliseconds(40));
+      if (progress) {
+        const std::int64_t now = done.load(std::memory_order_relaxed);
+        if (now != shown && running > 0) {
+          shown = now;
+          lock.unlock();
+          progress(now);
+          lock.lock();
+        }
+      }
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  for (const Worker& w : workers) {
+    upper.merge(w.upper());
+    lower.merge(w.lower());
+    densest.merge(w.densest());
+  }
+  if (progress) progress(result.evaluated);
+
+  if (densest_mode) {
+    for (int i = 0; i < 20; ++i) fill_slot(result.slots[static_cast<size_t>(i + 1)], densest[i], input.n);
+  } else {
+    for (int i = 0; i < 10; ++i) {
+      fill_slot(result.slots[static_cast<size_t>(i + 1)], upper[i], input.n);
+      fill_slot(result.slots[static_cast<size_t>(i + 11)], lower[i], input.n);
+    }
+  }
+  return result;
+}
+
+}  // namespace traven
