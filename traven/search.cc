@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/fields.h"
+#include "traven/search_cpus.h"
 #include "traven/search_engine.h"
 #include "traven/search_notice.h"
 
@@ -68,8 +68,7 @@ void show_densest_list(qv::Console& con, const SearchInput& input, const SearchR
 }  // namespace
 
 SearchResult run_search(const SearchInput& input, const ProgressFn& progress) {
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return run_search_on_threads(input, progress, threads);
+  return run_search_on_threads(input, progress, usable_cpus());
 }
 
 void search_dialogue(qv::Console& con, const SearchInput& input) {
