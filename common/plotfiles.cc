@@ -227,15 +227,6 @@ std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::pat
               "/\"  a plot table holds 100 rows.  No plot files were written.\"");
     return std::nullopt;
   }
-  // Checked before the counter hands out a name, so an empty graph uses none.
-  bool has_row = false;
-  for (int row = 1; row <= kPlotRows && !has_row; ++row)
-    has_row = row_record(layout, table, row, static_cast<int>(lines.size())).has_value();
-  if (!has_row) {
-    con.write("//\"  These lines have no point to plot: the graph would be empty.\""
-              "/\"  No plot files were written.\"");
-    return std::nullopt;
-  }
   PlotNames names = next_plot_names(con, dir);
   if (names.description.empty()) {
     con.write("//\"  The name counter PLNAME.DAT handed out \",A,\", which holds no DAT;\""
@@ -245,6 +236,16 @@ std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::pat
     return std::nullopt;
   }
   return names;
+}
+
+bool has_plotted_row(const PlotLayout& layout, const PlotTable& table, int lines) {
+  for (int row = 1; row <= kPlotRows; ++row)
+    if (row_record(layout, table, row, lines)) return true;
+  return false;
+}
+
+void show_no_point_in_range(Console& con) {
+  con.write("//\"  No point of these lines lies in the plot's range: the graph has no rows.\"");
 }
 
 void show_stored(Console& con, std::string_view data_file_name) {

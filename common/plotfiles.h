@@ -139,14 +139,22 @@ struct PlotNames {
 PlotNames next_plot_names(Console& con, const std::filesystem::path& dir);
 
 // Merges the lines of one graph into table and hands out its two file
-// names. When the merge needs more than 100 rows, when it gives the
-// plot-data file no row (no X with a Y the layout plots: the graph would be
-// empty), or when the counter's name holds no "DAT", says so on the screen
-// and returns nullopt: no plot file is written, and only the last case has
-// taken a name from the counter.
+// names. When the merge needs more than 100 rows, or when the counter's name
+// holds no "DAT", says so on the screen and returns nullopt: no plot file is
+// written, and only the second case has taken a name from the counter. A
+// graph without a row to plot is named and written like any other (titles
+// and legend, no rows).
 std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
                                         const std::vector<PlotLine>& lines, const PlotLayout& layout,
                                         bool first_two_paired, PlotTable& table);
+
+// Whether the plot-data file gets at least one row: an X with a Y the
+// layout plots.
+bool has_plotted_row(const PlotLayout& layout, const PlotTable& table, int lines);
+
+// The one-line notice of a graph written without rows: no point lies in the
+// plot's range.
+void show_no_point_in_range(Console& con);
 
 // "This data is stored on" with the plot-data file's name, between empty
 // lines.

@@ -82,9 +82,9 @@ std::string ask_relabel(qv::Console& con, const std::string& file, const std::st
 }
 
 // One graph from the chosen files: reads them, merges the lines and writes
-// both plot files. Returns without writing (after the refusal) when a file
-// has too many rows, the table too many rows or none to plot, or the name no
-// "DAT".
+// both plot files (a graph without a point in the plot type's range too,
+// with a notice). Returns without writing (after the refusal) when a file
+// has too many rows, the table too many rows, or the name no "DAT".
 void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vector<std::string>& files,
                 const std::array<std::string, 2>& titles) {
   std::vector<qv::PlotLine> lines;
@@ -139,8 +139,9 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
                                          : lines[j].label);
   }
   qv::write_new_file(dir / names.description, qv::curveprep_description_lines(names.data, line_files, labels));
-  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table,
-                                                          static_cast<int>(lines.size())));
+  const int nl = static_cast<int>(lines.size());
+  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table, nl));
+  if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   qv::show_stored(con, names.data);
 }
 

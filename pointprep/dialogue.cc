@@ -80,9 +80,9 @@ int ask_point_count(qv::Console& con) {
 
 // Writes both files of one graph. The description lines are asked first and
 // the description file written once they are all typed, so that answers that
-// run out leave no half-made file. Returns without writing (after the
-// refusal) when the lines have no point, or the merge or the name can't be
-// used.
+// run out leave no half-made file. Lines without a point give a graph of
+// titles and legend, with a notice. Returns without writing (after the
+// refusal) when the merge or the name can't be used.
 void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::array<std::string, 2>& titles,
                  const std::vector<qv::PlotLine>& lines) {
   qv::PlotLayout layout;
@@ -104,8 +104,9 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
     legend.push_back(lines[j].label);
   }
   qv::write_new_file(dir / names.description, description);
-  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table,
-                                                            static_cast<int>(lines.size())));
+  const int nl = static_cast<int>(lines.size());
+  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table, nl));
+  if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   qv::show_stored(con, names.data);
 }
 

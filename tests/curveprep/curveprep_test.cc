@@ -264,7 +264,7 @@ std::vector<std::string> size_file(const std::string& label, const std::vector<s
   return l;
 }
 
-const std::string kNothingToPlot = "  These lines have no point to plot: the graph would be empty.";
+const std::string kNoPointInRange = "  No point of these lines lies in the plot's range: the graph has no rows.";
 
 TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
   // A file of the particle-number program whose QV rows run largest first.
@@ -285,7 +285,7 @@ TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
     int type;
     std::vector<std::string> file;
     int refused_line;               // the line named in the refusal, or 0
-    std::vector<std::string> rows;  // the rows plotted; none: nothing to plot
+    std::vector<std::string> rows;  // the rows plotted; none (and no refusal): a graph without rows
   };
   const Case cases[] = {
       {"values separated by one blank: \"1 40\" would read as size 140", 1,
@@ -324,19 +324,18 @@ TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
     Scratch s("case" + std::to_string(++n));
     s.write("QV0001.DAT", c.file);
     Session r = run_dialogue(s, std::to_string(c.type) + "\n1\nQV0001.DAT\nT\nT\nn\nn\n");
-    if (!c.rows.empty()) {
+    if (c.refused_line == 0) {
+      // Both files, the name used up; a graph without rows says so.
       EXPECT_EQ(r.error, "") << c.what;
       if (fs::exists(s.dir / "PL0001.DAT")) EXPECT_EQ(s.rows("PL0001.DAT"), c.rows) << c.what;
       else ADD_FAILURE() << c.what << ": no plot-data file";
+      EXPECT_TRUE(fs::exists(s.dir / "PL0001.DEF")) << c.what;
+      EXPECT_EQ(shows(r, kNoPointInRange), c.rows.empty()) << c.what;
+      EXPECT_EQ(s.read("PLNAME.DAT"), std::vector<std::string>{"PL0002.DAT"}) << c.what;
       continue;
     }
-    if (c.refused_line > 0) {
-      const std::string named = "The file QV0001.DAT can't be read as laid out: line " + std::to_string(c.refused_line);
-      EXPECT_NE(r.error.find(named + ":"), std::string::npos) << c.what << ": " << r.error;
-    } else {
-      EXPECT_EQ(r.error, "") << c.what;
-      EXPECT_TRUE(shows(r, kNothingToPlot)) << c.what;
-    }
+    const std::string named = "The file QV0001.DAT can't be read as laid out: line " + std::to_string(c.refused_line);
+    EXPECT_NE(r.error.find(named + ":"), std::string::npos) << c.what << ": " << r.error;
     // Neither file, and the name is not used up.
     EXPECT_FALSE(fs::exists(s.dir / "PL0001.DAT")) << c.what;
     EXPECT_FALSE(fs::exists(s.dir / "PL0001.DEF")) << c.what;

@@ -33,6 +33,14 @@ class CurveprepRun : public testing::Test {
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs another program of the suite in the same directory.
+  int run_program(const std::string& program, const std::string& answers) {
+    std::ofstream(dir_ / "answers.txt") << answers;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/" + program +
+                            "' < answers.txt > screen.txt 2> errors.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   std::vector<std::string> lines(const std::string& name) { return *qv::read_text_lines(dir_ / name); }
   std::vector<std::string> rows(const std::string& name) {
     auto l = lines(name);
@@ -89,6 +97,23 @@ TEST_F(CurveprepRun, ZrxVersusSizeKeepsOnlyTheRange) {
   EXPECT_EQ(r.front(), "     0.050     0.33D+15     ");
   EXPECT_EQ(r.back().substr(10), "     0.14D+09     ");
   expect_ascending(r);
+}
+
+TEST_F(CurveprepRun, ZrxVersusSizeOfACoarsePowderIsAGraphWithoutRows) {
+  // A Z-V powder from 300 to 3000 um: at most a few thousand particles per
+  // cc, so every cumulative number lies below the 1.0E8 the plot starts at.
+  std::ofstream(dir_ / "QVNAME.DAT") << "QV0003.DAT\n";
+  ASSERT_EQ(run_program("datumo", "y\nz\nCOARSE\n1\n3000,300,0.5\nn\n"), 0);
+  ASSERT_EQ(run("5\n1\nQV0003.DAT\nCoarse powder\nZRX\nn\nn\n"), 0);
+  const std::string legend = std::string(13, ' ') + "COARSE      ";
+  EXPECT_EQ(lines("PL0007.DAT"), (std::vector<std::string>{" " + qv::format_a("Coarse powder", 80), "",
+                                                           " " + qv::format_a("ZRX", 80), "", legend, legend}));
+  EXPECT_EQ(lines("PL0007.DEF").size(), 2u);
+  EXPECT_EQ(lines("PLNAME.DAT"), std::vector<std::string>{"PL0008.DAT"});
+  auto screen = lines("screen.txt");
+  EXPECT_NE(std::find(screen.begin(), screen.end(),
+                      " No point of these lines lies in the plot's range: the graph has no rows."),
+            screen.end());
 }
 
 TEST_F(CurveprepRun, IpsVersusWeightSolids) {

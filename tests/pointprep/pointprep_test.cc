@@ -138,16 +138,16 @@ TEST(PointCorrections, ValuesAtTheEmptyMarkerAreAskedAgain) {
   }
 }
 
-TEST(PointprepGraphs, LinesWithoutPointsWriteNoFileAndUseNoName) {
+TEST(PointprepGraphs, LinesWithoutPointsGiveAGraphWithoutRows) {
   struct Case {
-    const char* answers;  // lines, titles, then label, count, points, corrections per line
-    bool written;
+    const char* answers;  // lines, titles, then label, count, points, corrections per line, descriptions
+    int rows;             // rows of the plot-data file
     const char* what;
   };
   const Case cases[] = {
-      {"2\nT\nT\nA\n0\n0\nB\n0\n0\nn\n", false, "two lines of 0 points"},
-      {"1\nT\nT\nA\n0\n0\nn\n", false, "one line of 0 points"},
-      {"2\nT\nT\nA\n0\n0\nB\n1\n3,4\n0\nd\nd\nd\nd\nn\n", true, "one line of 0 points beside one of a point"},
+      {"2\nT\nT\nA\n0\n0\nB\n0\n0\nd\nd\nd\nd\nn\n", 0, "two lines of 0 points"},
+      {"1\nT\nT\nA\n0\n0\nd\nd\nn\n", 0, "one line of 0 points"},
+      {"2\nT\nT\nA\n0\n0\nB\n1\n3,4\n0\nd\nd\nd\nd\nn\n", 1, "one line of 0 points beside one of a point"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -160,14 +160,17 @@ TEST(PointprepGraphs, LinesWithoutPointsWriteNoFileAndUseNoName) {
     qv::Console con(in, out, [](int) {}, false);
     pointprep::run(con, dir);
     const auto& log = con.log();
-    const std::string refusal = "  These lines have no point to plot: the graph would be empty.";
-    const bool refused = std::find(log.begin(), log.end(), refusal) != log.end();
-    EXPECT_EQ(refused, !c.written) << c.what;
-    EXPECT_EQ(fs::exists(dir / "PL0001.DAT"), c.written) << c.what;
-    EXPECT_EQ(fs::exists(dir / "PL0001.DEF"), c.written) << c.what;
-    EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"),
-              std::vector<std::string>{c.written ? "PL0002.DAT" : "PL0001.DAT"})
-        << c.what;
+    const std::string notice = "  No point of these lines lies in the plot's range: the graph has no rows.";
+    const bool noticed = std::find(log.begin(), log.end(), notice) != log.end();
+    EXPECT_EQ(noticed, c.rows == 0) << c.what;
+    ASSERT_TRUE(fs::exists(dir / "PL0001.DEF")) << c.what;
+    ASSERT_TRUE(fs::exists(dir / "PL0001.DAT")) << c.what;
+    const auto data = *qv::read_text_lines(dir / "PL0001.DAT");
+    // Titles, the legend twice, then the rows.
+    EXPECT_EQ(data.size(), 6u + static_cast<size_t>(c.rows)) << c.what;
+    EXPECT_EQ(data[4], data[5]) << c.what;
+    EXPECT_EQ(data[4].substr(0, 20), std::string(16, ' ') + "A   ") << c.what;
+    EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"), std::vector<std::string>{"PL0002.DAT"}) << c.what;
   }
 }
 
