@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include "common/files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,11 +181,8 @@ std::string ask_file_name(Console& con, Format<> prompt_fmt, int width) {
 }
 
 std::string cannot_open_message(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path path(name);
-  std::string why = "it can't be read";
-  if (!std::filesystem::exists(path, ec)) why = "there is no such file";
-  else if (std::filesystem::is_directory(path, ec)) why = "it is a folder";
+  std::string why = unreadable_reason(name);
+  if (why.empty()) why = "it can't be read";
   return "The file " + name + " can't be opened: " + why + ".";
 }
 

@@ -14,27 +14,6 @@
 namespace qv {
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::string>> read_text_lines(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // A Ctrl-Z marks the end of the text in files of the DOS era.
-  if (size_t z = all.find('\x1a'); z != std::string::npos) all.resize(z);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    std::string line = all.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 FileFormatError::FileFormatError(const std::string& file_name, int line_no, const std::string& what)
     : FatalError("The file " + file_name + " can't be read as laid out: line " + std::to_string(line_no) + ": " +
                  what),
@@ -47,72 +26,6 @@ std::string trim_name(std::string_view name) {
   size_t b = 0;
   while (b < e && name[b] == ' ') ++b;
   return std::string(name.substr(b, e - b));
-}
-
-namespace {
-
-[[noreturn]] void cannot_rewrite(const fs::path& target, const std::string& why) {
-  throw FatalError("The file " + target.filename().string() + " can't be rewritten: " + why +
-                   "; it is left as it was.");
-}
-
-// Creates a new file beside target under a name not in use yet.
-std::FILE* create_beside(const fs::path& target, fs::path& created) {
-  for (int k = 1; k <= 1000; ++k) {
-    fs::path candidate = target;
-    candidate += "." + std::to_string(k) + ".tmp";
-    // "x": created as a new file, or not at all.
-    if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
-      created = candidate;
-      return f;
-    }
-    if (errno != EEXIST)
-      cannot_rewrite(target, "a new file can't be created beside it (" + std::string(std::strerror(errno)) + ")");
-  }
-  cannot_rewrite(target, "no free name for the new file beside it");
-}
-
-}  // namespace
-
-void replace_file_lines(const fs::path& path, const std::vector<std::string>& lines, const LineHook& after_line) {
-  std::error_code ec;
-  // The file a link names is the one rewritten; the link stays.
-  const fs::path target = fs::canonical(path, ec);
-  if (ec) cannot_rewrite(path, ec.message());
-  // A file the user has write-protected stays as it is, although the rename
-  // below would get round the protection.
-  if (::access(target.c_str(), W_OK) != 0) cannot_rewrite(target, std::strerror(errno));
-
-  fs::path temp;
-  std::FILE* out = create_beside(target, temp);
-  try {
-    std::size_t written = 0;
-    for (const std::string& line : lines) {
-      if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF)
-        cannot_rewrite(target, std::strerror(errno));
-      ++written;
-      if (after_line) after_line(written);
-    }
-    // On the disk before it takes the old file's place.
-    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) cannot_rewrite(target, std::strerror(errno));
-  } catch (...) {
-    std::fclose(out);
-    fs::remove(temp, ec);
-    throw;
-  }
-  if (std::fclose(out) != 0) {
-    const std::string why = std::strerror(errno);
-    fs::remove(temp, ec);
-    cannot_rewrite(target, why);
-  }
-  const fs::file_status status = fs::status(target, ec);
-  if (!ec) fs::permissions(temp, status.permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temp, ec);
-    cannot_rewrite(target, why);
-  }
 }
 
 std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_view prefix, const fs::path& dir) {
@@ -152,37 +65,27 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
   if (!ok)
     throw FatalError("The counter file " + counter_name + " holds \"" + trim_name(name) + "\": the four characters after " +
                      std::string(prefix) + " (\"" + digits + "\") are not a file number.");
+  // The counter names a file in the folder: a name reaching elsewhere, or
+  // one with control characters, is not handed out.
+  const std::string handed = trim_name(name);
+  std::string wrong;
+  if (handed.find('/') != std::string::npos) wrong = "holds a /, so the new file would be made in another folder";
+  else if (handed == "." || handed == "..") wrong = "names a folder";
+  for (char c : handed)
+    if (wrong.empty() && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)) wrong = "holds a control character";
+  if (!wrong.empty()) {
+    std::string shown;
+    for (char c : handed) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    throw FatalError("The counter file " + counter_name + " holds \"" + shown + "\", which " + wrong +
+                     "; a new file's name there is a plain name such as " + std::string(prefix) +
+                     "0001.DAT. The counter file is left as it was.");
+  }
   int next = number + 1;
   if (next > 9999) next = 0;
   std::string advanced = name;
   advanced.replace(p + 2, 4, format_i(next, 4, 4));
   replace_file_lines(counter, {trim_name(advanced)});
   return trim_name(name);
-}
-
-void write_new_file(const fs::path& path, const std::vector<std::string>& lines) {
-  const std::string shown = path.filename().string();
-  // "x": created as a new file; an existing file of that name is never touched.
-  std::FILE* f = std::fopen(path.c_str(), "wx");
-  if (!f) {
-    const int err = errno;
-    std::error_code ec;
-    if (err == EEXIST || fs::exists(path, ec))
-      throw FatalError("The file " + shown + " already exists; it has been left as it is. "
-                       "The name counter has moved on, so running the program again uses the next name.");
-    throw FatalError("The file " + shown + " can't be created: " + std::strerror(err));
-  }
-  bool ok = true;
-  for (const std::string& line : lines) {
-    ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    ok = ok && std::fputc('\n', f) != EOF;
-  }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::error_code ec;
-    fs::remove(path, ec);  // our own incomplete file, not the user's
-    throw FatalError("The file " + shown + " could not be written completely (disk full?); it has been removed.");
-  }
 }
 
 std::optional<QvHeader> parse_header(std::string_view line) {

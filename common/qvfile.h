@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/files.h"
 #include "common/disttable.h"
 
 namespace qv {
-
-// The lines of a text file without their line ends: CR LF and LF accepted,
-// a Ctrl-Z end mark and what follows it dropped. nullopt when the file can't
-// be opened.
-std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
 
 // A data file that can't be read as laid out: names the file and the line.
 struct FileFormatError : FatalError {
@@ -30,28 +26,13 @@ struct FileFormatError : FatalError {
 // PLNAME.DAT with "PL") in dir and advances the counter (after 9999 comes
 // 0000). A missing counter file is created holding the first of QV0001.DAT,
 // QV0002.DAT, ... that does not exist yet, and the user is told in one line.
-// A counter line without the prefix or with an unreadable number throws
+// A counter line without the prefix or with an unreadable number, or a name
+// that would put the new file outside dir (a "/" in it, a name "." or "..")
+// or holds control characters, throws FatalError naming the counter file,
+// which is left as it was.
 // FatalError naming the file.
 std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT",
                      std::string_view prefix = "QV", const std::filesystem::path& dir = ".");
-
-// Creates a new file holding lines (each ended by "\n"); never overwrites: a
-// file of that name that exists already throws FatalError.
-void write_new_file(const std::filesystem::path& path, const std::vector<std::string>& lines);
-
-// Called after each line written to the new file (with the number of lines
-// written so far); a test uses it to break off a rewrite midway.
-using LineHook = std::function<void(std::size_t lines_written)>;
-
-// Replaces the content of an existing file by lines (each ended by "\n").
-// The lines go to a new file in the same directory (NAME.1.tmp, NAME.2.tmp,
-// ..., created as new, never over an existing file), which is flushed to the
-// disk and then renamed over the file: at every moment the directory holds
-// the old file or the new one, complete. The file's permissions are kept; a
-// link names the file rewritten. Throws FatalError naming the file when the
-// new file can't be written or put in place; the old file is then unchanged.
-void replace_file_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                        const LineHook& after_line = {});
 
 // Header line fields: A12,15X,F8.5,7X,E12.5,6X,F5.2.
 struct QvHeader {

@@ -40,12 +40,8 @@ int ask_file_count(qv::Console& con, int type) {
   return count;
 }
 
-bool can_open(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::ifstream in(path);
-  return in.is_open();
-}
+// Only a plain file is taken; a FIFO is refused without waiting on it.
+bool can_open(const fs::path& path) { return qv::unreadable_reason(path).empty(); }
 
 // The file names, 30 characters each; a file that can't be opened is asked
 // for again.
@@ -138,9 +134,10 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
     legend.push_back(type == kPairedType ? qv::paired_heading(lines[j].label, static_cast<int>(j) + 1)
                                          : lines[j].label);
   }
-  qv::write_new_file(dir / names.description, qv::curveprep_description_lines(names.data, line_files, labels));
   const int nl = static_cast<int>(lines.size());
-  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table, nl));
+  // The two files of a graph appear together or not at all.
+  qv::write_new_files({{dir / names.description, qv::joined_lines(qv::curveprep_description_lines(names.data, line_files, labels))},
+                       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   qv::show_stored(con, names.data);
 }

@@ -103,9 +103,10 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
     description.push_back(qv::description_text_record(con.read_text(80)));
     legend.push_back(lines[j].label);
   }
-  qv::write_new_file(dir / names.description, description);
   const int nl = static_cast<int>(lines.size());
-  qv::write_new_file(dir / names.data, qv::plot_data_lines(layout, titles, legend, table, nl));
+  // The two files of a graph appear together or not at all.
+  qv::write_new_files({{dir / names.description, qv::joined_lines(description)},
+                       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   qv::show_stored(con, names.data);
 }

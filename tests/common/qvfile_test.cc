@@ -91,6 +91,25 @@ TEST_F(NextName, RefusesACounterLineItCannotRead) {
   }
 }
 
+// The counter names a file in the folder: ../outside/QV0101.DAT would make
+// the program write outside it. Text around the prefix stays allowed.
+TEST_F(NextName, RefusesANameOutsideTheFolderAndLeavesTheCounter) {
+  for (const char* bad : {"../outside/QV0101.DAT\n", "sub/QV0001.DAT\n", "/tmp/QV0001.DAT\n", "QV0001\x1b.DAT\n",
+                          "QV0001.D\tAT\n"}) {
+    write("QVNAME.DAT", bad);
+    try {
+      NEXTNAME(con, "QVNAME.DAT", "QV", dir);
+      ADD_FAILURE() << bad;
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("QVNAME.DAT"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("left as it was"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read("QVNAME.DAT"), bad);
+  }
+  write("QVNAME.DAT", "OLD QV0101..DAT\n");
+  EXPECT_EQ(NEXTNAME(con, "QVNAME.DAT", "QV", dir), "OLD QV0101..DAT");
+}
+
 TEST_F(ScratchDir, NewFilesNeverOverwrite) {
   write("QV0005.DAT", "user data\n");
   EXPECT_THROW(write_new_file(dir / "QV0005.DAT", {"new"}), FatalError);

@@ -149,15 +149,11 @@ TEST(RewriteDeathTest, AProgramKilledMidwayLeavesTheFileIntact) {
   EXPECT_EXIT(qv::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, killed_after_two),
               ::testing::ExitedWithCode(9), "");
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), before);
-  // The half-written new file is left behind; the next rewrite creates its
-  // own beside it instead of writing over it.
-  const auto left = files_in(dir);
-  ASSERT_EQ(left.size(), 2u);
-  const fs::path leftover = dir / (left[0] == "QV0001.DAT" ? left[1] : left[0]);
-  const std::string partial = read_bytes(leftover);
+  // The half-written new file had no name: nothing is left behind.
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
   qv::replace_file_lines(dir / "QV0001.DAT", {"new"});
   EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\n");
-  EXPECT_EQ(read_bytes(leftover), partial);
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
 }
 
 TEST(Rewrite, AMissingFileIsNamed) {
