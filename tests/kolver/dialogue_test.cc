@@ -13,6 +13,7 @@
 #include "common/qvfile.h"
 #include "kolver/dialogue.h"
 #include "scratch.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ struct Session {
 
 // Runs the whole program on the answers (one per line) in the current dir.
 Session run_kolver(const std::vector<std::string>& answers) {
-  std::string text;
-  for (const auto& a : answers) text += a + "\n";
-  std::istringstream in(text);
-  std::ostringstream out;
-  qv::Console con(in, out, [](int) {}, false);
+  qv_test::ScriptedConsole con(answers);
   kolver::run(con);
-  return {con.log(), out.str()};
+  return {con.log(), con.screen()};
 }
 
 int count_records(const Session& s, const std::string& part) {

@@ -2,10 +2,7 @@
 // hand-made file off the grid, a QV-named copy of a DATUMO file, a CR LF file
 // with tabs and a Ctrl-Z end mark, and a bad file followed by a good one.
 // Every result is read back by TRAVEN's loader and gives the same grid CPFTs.
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "scratch.h"
+#include "tests/support/program_runner.h"
 #ifdef QV_HAVE_TRAVEN_LIB
 #include "traven/load.h"
 #endif
@@ -32,12 +30,8 @@ struct BinaryRun {
 };
 
 BinaryRun run_binary(const ScratchDir& dir, const std::vector<std::string>& answers) {
-  dir.write_lines("answers.txt", answers);
-  const std::string command = "cd '" + dir.path().string() + "' && '" QV_BIN_DIR "/kolver' < answers.txt > transcript.txt 2>&1";
-  BinaryRun r;
-  r.status = std::system(command.c_str());
-  r.transcript = dir.read("transcript.txt");
-  return r;
+  const qv_test::ProgramRun run = qv_test::run_program("kolver", dir.path(), answers);
+  return {run.status, run.out};
 }
 
 // The table rows of a written file, index 1 the last row (largest size).
@@ -163,7 +157,7 @@ TEST(KolverEndToEnd, BadFileThenGoodFileInOneSession) {
 TEST(KolverEndToEnd, AnswersRunningOutEndTheProgramWithAMessage) {
   ScratchDir dir("e2e_eof");
   const BinaryRun r = run_binary(dir, {"y", "nothere.txt"});
-  EXPECT_EQ(WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, 3) << r.transcript;  // input ended
+  EXPECT_EQ(r.status, 3) << r.transcript;  // input ended
   EXPECT_THAT(r.transcript, HasSubstr("nothere.txt can't be opened"));
   EXPECT_THAT(r.transcript, HasSubstr("Input ended before the program was finished"));
 }

@@ -1,0 +1,72 @@
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace qv_test {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void write_lines(const fs::path& path, const std::vector<std::string>& lines, std::string_view line_end) {
+  std::string all;
+  for (const auto& line : lines) {
+    all += line;
+    all += line_end;
+  }
+  write_file(path, all);
+}
+
+namespace {
+
+// "Suite_Name" of the running test, with the slashes of parameterised tests
+// made underscores so the name is one folder.
+std::string current_test_name() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "scratch";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() : ScratchDir(current_test_name()) {}
+
+ScratchDir::ScratchDir(std::string_view name) : dir_(fs::path(::testing::TempDir()) / name) {
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  if (entered_) fs::current_path(previous_, ec);
+  fs::remove_all(dir_, ec);
+}
+
+void ScratchDir::enter() {
+  if (!entered_) previous_ = fs::current_path();
+  fs::current_path(dir_);
+  entered_ = true;
+}
+
+}  // namespace qv_test

@@ -1,0 +1,54 @@
+// A fresh folder for one test, removed when the test ends; the programs work
+// in the current directory, so a test can make it current while it runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv_test {
+
+namespace fs = std::filesystem;
+
+// The whole content of a file, bytes as they stand ("" when it can't be read).
+std::string read_file(const fs::path& path);
+// The lines of a file without their line ends ("\n"; a "\r" before it stays).
+std::vector<std::string> read_lines(const fs::path& path);
+// Writes text to a file, replacing what it held.
+void write_file(const fs::path& path, std::string_view text);
+// Writes each line followed by line_end.
+void write_lines(const fs::path& path, const std::vector<std::string>& lines, std::string_view line_end = "\n");
+
+class ScratchDir {
+ public:
+  // A folder under GoogleTest's temporary folder named after the running test
+  // (suite and name), or after name when one is given; emptied if it exists.
+  ScratchDir();
+  explicit ScratchDir(std::string_view name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  // Makes the folder the current directory until the ScratchDir is gone.
+  void enter();
+
+  const fs::path& path() const { return dir_; }
+  fs::path operator/(const fs::path& name) const { return dir_ / name; }
+
+  void write(const fs::path& name, std::string_view content) const { write_file(dir_ / name, content); }
+  void write_lines(const fs::path& name, const std::vector<std::string>& lines,
+                   std::string_view line_end = "\n") const {
+    qv_test::write_lines(dir_ / name, lines, line_end);
+  }
+  std::string read(const fs::path& name) const { return read_file(dir_ / name); }
+  std::vector<std::string> read_lines(const fs::path& name) const { return qv_test::read_lines(dir_ / name); }
+  bool exists(const fs::path& name) const { return fs::exists(dir_ / name); }
+
+ private:
+  fs::path dir_;
+  fs::path previous_;
+  bool entered_ = false;
+};
+
+}  // namespace qv_test

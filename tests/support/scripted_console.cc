@@ -1,0 +1,33 @@
+#include "tests/support/scripted_console.h"
+
+#include <algorithm>
+
+namespace qv_test {
+
+std::string answer_lines(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const auto& a : answers) text += a + "\n";
+  return text;
+}
+
+ScriptedConsole::ScriptedConsole(const std::string& answers)
+    : in_(answers), con_(in_, out_, [](int) {}, false) {}
+
+ScriptedConsole::ScriptedConsole(const std::vector<std::string>& answers) : ScriptedConsole(answer_lines(answers)) {}
+
+int ScriptedConsole::count(const std::string& record) const {
+  return static_cast<int>(std::count(log().begin(), log().end(), record));
+}
+
+int ScriptedConsole::count_containing(const std::string& text) const {
+  return static_cast<int>(
+      std::count_if(log().begin(), log().end(), [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+}
+
+int ScriptedConsole::find(const std::string& text, int from) const {
+  for (int i = std::max(from, 0); i < static_cast<int>(log().size()); ++i)
+    if (log()[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
+  return -1;
+}
+
+}  // namespace qv_test

@@ -1,0 +1,44 @@
+// A console for dialogue tests: the keyboard is a script of answers, the
+// pause does nothing, and every record written is kept for the test to look at.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+
+namespace qv_test {
+
+class ScriptedConsole {
+ public:
+  // Answers as typed, each line ended by "\n".
+  explicit ScriptedConsole(const std::string& answers = "");
+  // One answer a line.
+  explicit ScriptedConsole(const std::vector<std::string>& answers);
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+
+  qv::Console& console() { return con_; }
+  operator qv::Console&() { return con_; }
+
+  // Every record written, carriage control included.
+  const std::vector<std::string>& log() const { return con_.log(); }
+  // The screen as the stream received it.
+  std::string screen() const { return out_.str(); }
+  // How many records are exactly record, and how many contain text.
+  int count(const std::string& record) const;
+  int count_containing(const std::string& text) const;
+  // Index of the first record containing text at or after from, or -1.
+  int find(const std::string& text, int from = 0) const;
+
+ private:
+  std::istringstream in_;
+  std::ostringstream out_;
+  qv::Console con_;
+};
+
+// The answers, one a line, as the keyboard gives them.
+std::string answer_lines(const std::vector<std::string>& answers);
+
+}  // namespace qv_test
