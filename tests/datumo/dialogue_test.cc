@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "common/fields.h"
+#include "tests/support/scripted_console.h"
 
 namespace datumo {
 namespace {
@@ -20,27 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // A console over scripted answers (one per line) with no pause.
-struct Script {
-  explicit Script(const std::string& answers) : in(answers), con(in, out, [](int) {}, false) {}
-  std::istringstream in;
-  std::ostringstream out;
-  qv::Console con;
-
-  const std::vector<std::string>& log() const { return con.log(); }
-  int count(const std::string& record) const {
-    return static_cast<int>(std::count(log().begin(), log().end(), record));
-  }
-  int count_containing(const std::string& text) const {
-    return static_cast<int>(std::count_if(log().begin(), log().end(),
-                                          [&](const std::string& r) { return r.find(text) != std::string::npos; }));
-  }
-  // Index of the first record containing text at or after from, or -1.
-  int find(const std::string& text, int from = 0) const {
-    for (int i = from; i < static_cast<int>(log().size()); ++i)
-      if (log()[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
-    return -1;
-  }
-};
+using Script = qv_test::ScriptedConsole;
 
 // Messages are a blank (carriage control) and the text.
 std::string message(const std::string& text) { return " " + text; }

@@ -1,40 +1,18 @@
 // The datumo program itself, run on a file of answers in a scratch
 // directory holding QVNAME.DAT: the QV data files it leaves, byte by byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/fields.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-  std::vector<std::string> lines;
-  std::istringstream in(slurp(p));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 double number_at(const std::string& line, size_t first_col, size_t width) {
   double v = 0;
@@ -44,38 +22,19 @@ double number_at(const std::string& line, size_t first_col, size_t width) {
 
 class DatumoRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("datumo_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    write("QVNAME.DAT", "QV0041.DAT\n");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  void SetUp() override { write("QVNAME.DAT", "QV0041.DAT\n"); }
 
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  void write(const std::string& name, const std::string& text) { scratch_.write(name, text); }
 
-  RunResult run(const std::string& answers) {
-    write("answers.txt", answers);
-    const std::string cmd = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/datumo' < answers.txt > out.txt 2> err.txt";
-    const int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir_ / "out.txt");
-    r.err = slurp(dir_ / "err.txt");
-    return r;
+  qv_test::ProgramRun run(const std::string& answers) {
+    return qv_test::run_program("datumo", dir_, answers, qv_test::Output::Separate);
   }
 
   // Checks the layout every DATUMO file has: header of 65 columns, count
   // line, a short row of 19 columns first, then full rows of 76, sizes
   // rising and the last row at 100 %. Returns the lines.
   std::vector<std::string> qv_file(const std::string& name, const std::string& label) {
-    const std::vector<std::string> f = lines_of(dir_ / name);
+    const std::vector<std::string> f = qv_test::read_lines(dir_ / name);
     EXPECT_GE(f.size(), 4u) << name;
     if (f.size() < 4) return f;
     const std::string& h = f[0];
@@ -106,13 +65,14 @@ class DatumoRun : public ::testing::Test {
     return "";
   }
 
-  fs::path dir_;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(DatumoRun, ZentraVolmExample) {
-  const RunResult r = run("y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n");
+  const qv_test::ProgramRun r = run("y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(dir_ / "QVNAME.DAT"), "QV0042.DAT\n");
+  EXPECT_EQ(qv_test::read_file(dir_ / "QVNAME.DAT"), "QV0042.DAT\n");
   const auto f = qv_file("QV0041.DAT", "ZV 100/1/.37");
   ASSERT_EQ(f.size(), 30u);
   EXPECT_NEAR(number_at(f[0], 28, 8), 0.7417, 0.00005);
@@ -134,7 +94,7 @@ TEST_F(DatumoRun, ZentraVolmExample) {
 TEST_F(DatumoRun, TypedDataWithIntroductionAndCorrections) {
   // "x" at the skip question asks again; "n" shows the three screens. The
   // size 1.5 at CPFT 100 is corrected to 1000 through the menu.
-  const RunResult r = run(
+  const qv_test::ProgramRun r = run(
       "x\nn\n\n\n\n"
       "e\nTYPED 1000\n1.5\n"
       "1.5\n100,50\n10,10\n-1,-1\n"
@@ -152,7 +112,7 @@ TEST_F(DatumoRun, TypedDataWithIntroductionAndCorrections) {
 }
 
 TEST_F(DatumoRun, LogNormalExample) {
-  const RunResult r = run("y\nl\nLOGN 10/2\n1.24\n3,1\n10\n2\nn\n");
+  const qv_test::ProgramRun r = run("y\nl\nLOGN 10/2\n1.24\n3,1\n10\n2\nn\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto f = qv_file("QV0041.DAT", "LOGN 10/2");
   EXPECT_EQ(f.back().substr(0, 19), "    10.951   100.00");
@@ -164,9 +124,9 @@ TEST_F(DatumoRun, LogNormalExample) {
 TEST_F(DatumoRun, AndreasenAndAnotherDistribution) {
   // A Z-V file, "x" at the another-question (asked again), "Y", then an
   // Andreasen file from 4500 um, and "0" ends the program.
-  const RunResult r = run("y\nz\nFIRST\n1\n100,1,0.37\nx\nY\na\nANDR 4500\n1\n4500,0.37\n0\n");
+  const qv_test::ProgramRun r = run("y\nz\nFIRST\n1\n100,1,0.37\nx\nY\na\nANDR 4500\n1\n4500,0.37\n0\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(dir_ / "QVNAME.DAT"), "QV0043.DAT\n");
+  EXPECT_EQ(qv_test::read_file(dir_ / "QVNAME.DAT"), "QV0043.DAT\n");
   qv_file("QV0041.DAT", "FIRST");
   const auto f = qv_file("QV0042.DAT", "ANDR 4500");
   EXPECT_EQ(f.back().substr(0, 19), "  4760.000   100.00");
@@ -183,17 +143,17 @@ TEST_F(DatumoRun, AndreasenAndAnotherDistribution) {
 
 TEST_F(DatumoRun, EndOfAnswersAndAnExistingFile) {
   // Answers that run out end the program with a message and no file.
-  const RunResult ended = run("y\nz\nSHORT\n1\n");
+  const qv_test::ProgramRun ended = run("y\nz\nSHORT\n1\n");
   EXPECT_EQ(ended.status, 3);  // input ended
   EXPECT_NE(ended.err.find("Input ended before the program was finished"), std::string::npos) << ended.err;
   EXPECT_FALSE(fs::exists(dir_ / "QV0041.DAT"));
 
   // A counter naming a file that exists: the file is left as it is.
   write("QV0041.DAT", "keep me\n");
-  const RunResult clash = run("y\nz\nCLASH\n1\n100,1,0.37\nn\n");
+  const qv_test::ProgramRun clash = run("y\nz\nCLASH\n1\n100,1,0.37\nn\n");
   EXPECT_EQ(clash.status, 2);  // a file it can't write
   EXPECT_NE(clash.err.find("QV0041.DAT"), std::string::npos) << clash.err;
-  EXPECT_EQ(slurp(dir_ / "QV0041.DAT"), "keep me\n");
+  EXPECT_EQ(qv_test::read_file(dir_ / "QV0041.DAT"), "keep me\n");
 }
 
 }  // namespace

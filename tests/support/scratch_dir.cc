@@ -1,6 +1,7 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -38,14 +39,15 @@ void write_lines(const fs::path& path, const std::vector<std::string>& lines, st
 
 namespace {
 
-// "Suite_Name" of the running test, with the slashes of parameterised tests
-// made underscores so the name is one folder.
+// "Suite_Name_pid" of the running test, with the slashes of parameterised
+// tests made underscores so the name is one folder; the process number keeps
+// apart test programs run at once that hold tests of one name.
 std::string current_test_name() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "scratch";
   for (char& c : name)
     if (c == '/') c = '_';
-  return name;
+  return name + "_" + std::to_string(::getpid());
 }
 
 }  // namespace
@@ -60,7 +62,8 @@ ScratchDir::ScratchDir(std::string_view name) : dir_(fs::path(::testing::TempDir
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   if (entered_) fs::current_path(previous_, ec);
-  fs::remove_all(dir_, ec);
+  // A failed test's folder stays, to show what the program left there.
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir_, ec);
 }
 
 void ScratchDir::enter() {

@@ -1,5 +1,6 @@
-// A fresh folder for one test, removed when the test ends; the programs work
-// in the current directory, so a test can make it current while it runs.
+// A fresh folder for one test, removed when the test ends (kept when it
+// failed); the programs work in the current directory, so a test can make it
+// current while it runs.
 #pragma once
 
 #include <filesystem>
@@ -23,7 +24,8 @@ void write_lines(const fs::path& path, const std::vector<std::string>& lines, st
 class ScratchDir {
  public:
   // A folder under GoogleTest's temporary folder named after the running test
-  // (suite and name), or after name when one is given; emptied if it exists.
+  // (suite, name and process), or name when one is given; emptied if it
+  // exists.
   ScratchDir();
   explicit ScratchDir(std::string_view name);
   ~ScratchDir();

@@ -11,7 +11,7 @@ std::string answer_lines(const std::vector<std::string>& answers) {
 }
 
 ScriptedConsole::ScriptedConsole(const std::string& answers)
-    : in_(answers), con_(in_, out_, [](int) {}, false) {}
+    : in_(answers), con(in_, out_, [](int) {}, false) {}
 
 ScriptedConsole::ScriptedConsole(const std::vector<std::string>& answers) : ScriptedConsole(answer_lines(answers)) {}
 

@@ -19,11 +19,10 @@ class ScriptedConsole {
   ScriptedConsole(const ScriptedConsole&) = delete;
   ScriptedConsole& operator=(const ScriptedConsole&) = delete;
 
-  qv::Console& console() { return con_; }
-  operator qv::Console&() { return con_; }
+  operator qv::Console&() { return con; }
 
   // Every record written, carriage control included.
-  const std::vector<std::string>& log() const { return con_.log(); }
+  const std::vector<std::string>& log() const { return con.log(); }
   // The screen as the stream received it.
   std::string screen() const { return out_.str(); }
   // How many records are exactly record, and how many contain text.
@@ -35,7 +34,10 @@ class ScriptedConsole {
  private:
   std::istringstream in_;
   std::ostringstream out_;
-  qv::Console con_;
+
+ public:
+  // The console the dialogue under test is given.
+  qv::Console con;
 };
 
 // The answers, one a line, as the keyboard gives them.
