@@ -8,10 +8,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "common/qvfile.h"
 #include "export_maker.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 
 namespace gravulo {
 namespace {
@@ -25,26 +26,16 @@ using ::testing::HasSubstr;
 class GravuloDialogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("gravulo_dialogue_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.enter();
     std::ofstream("QVNAME.DAT") << "QV0001.DAT\n";
     testing::SettlingRun run;
     run.cpft = [](double d) { return d >= 80 ? 100.0 : 100.0 * std::sqrt(d / 80); };
     testing::write_export("S0001.DAT", testing::export_lines(testing::settle(run)));
   }
-  void TearDown() override { fs::current_path(old_); }
 
   // The records written, carriage control included, for the answers given.
   std::vector<std::string> run_with(const std::vector<std::string>& answers) {
-    std::string text;
-    for (const std::string& a : answers) text += a + "\n";
-    std::istringstream in(text);
-    std::ostringstream out;
-    qv::Console con(in, out, [](int) {}, false);
+    qv_test::ScriptedConsole con(answers);
     try {
       run(con);
     } catch (const qv::EndOfInput&) {
@@ -57,7 +48,7 @@ class GravuloDialogue : public ::testing::Test {
     return static_cast<int>(std::count(log.begin(), log.end(), record));
   }
 
-  fs::path dir_, old_;
+  qv_test::ScratchDir dir_;
   bool ended_early_ = false;
 };
 

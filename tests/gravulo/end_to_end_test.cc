@@ -2,15 +2,15 @@
 // user runs it for batch work; the QV data files it leaves are checked.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "common/qvfile.h"
 #include "export_maker.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace gravulo {
 namespace {
@@ -20,24 +20,13 @@ using ::testing::HasSubstr;
 
 class GravuloProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("gravulo_e2e_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "QVNAME.DAT") << "QV0041.DAT\n";
-  }
+  void SetUp() override { std::ofstream(dir_ / "QVNAME.DAT") << "QV0041.DAT\n"; }
 
   // Runs gravulo with the answers; returns its exit status, keeps its output.
   int run(const std::vector<std::string>& answers) {
-    std::ofstream a(dir_ / "answers.txt");
-    for (const std::string& s : answers) a << s << "\n";
-    a.close();
-    const std::string command = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/gravulo' < answers.txt > screen.txt 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream s(dir_ / "screen.txt");
-    screen_.assign(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const qv_test::ProgramRun r = qv_test::run_program("gravulo", dir_, answers);
+    screen_ = r.out;
+    return r.status;
   }
 
   static testing::SettlingRun andreasen(double top_um, double modulus) {
@@ -47,7 +36,8 @@ class GravuloProgram : public ::testing::Test {
     return run;
   }
 
-  fs::path dir_;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
   std::string screen_;
 };
 
