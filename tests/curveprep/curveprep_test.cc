@@ -4,36 +4,31 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "curveprep/dialogue.h"
 #include "curveprep/plotdata.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A scratch directory holding PLNAME.DAT and the QV data files of a test.
-struct Scratch {
-  explicit Scratch(const std::string& name) : dir(fs::path(testing::TempDir()) / ("curveprep_" + name)) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+struct Scratch : qv_test::ScratchDir {
+  explicit Scratch(const std::string& name) : qv_test::ScratchDir("curveprep_" + name) {
     write("PLNAME.DAT", {"PL0001.DAT"});
   }
-  void write(const std::string& name, const std::vector<std::string>& lines) const {
-    std::ofstream out(dir / name);
-    for (const auto& l : lines) out << l << "\n";
-  }
+  void write(const std::string& name, const std::vector<std::string>& lines) const { write_lines(name, lines); }
   std::vector<std::string> read(const std::string& name) const { return *qv::read_text_lines(dir / name); }
   // The rows of a plot-data file, after its titles and legends.
   std::vector<std::string> rows(const std::string& name) const {
     auto l = read(name);
     return {l.begin() + 6, l.end()};
   }
-  fs::path dir;
+  const fs::path dir = path();
 };
 
 // A QV data file in the layout the data-entry program writes. The values
@@ -74,9 +69,7 @@ struct Session {
 
 // Runs the dialogue on scripted answers; a fatal error is caught and kept.
 Session run_dialogue(const Scratch& s, const std::string& answers) {
-  std::istringstream in(answers);
-  std::ostringstream out;
-  qv::Console con(in, out, [](int) {}, false);
+  qv_test::ScriptedConsole con(answers);
   Session r;
   try {
     curveprep::run(con, s.dir);

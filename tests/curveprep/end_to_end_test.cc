@@ -3,12 +3,13 @@
 // and particle-number programs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -17,29 +18,18 @@ namespace fs = std::filesystem;
 class CurveprepRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("curveprep_e2e_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "PLNAME.DAT") << "PL0007.DAT\n";
     const fs::path data = fs::path(QV_SOURCE_DIR) / "tests/curveprep/data";
     fs::copy_file(data / "zv100_datumo.dat", dir_ / "QV0001.DAT");
     fs::copy_file(data / "dl20_zrx.dat", dir_ / "QV0002.DAT");
   }
-  int run(const std::string& answers) {
-    std::ofstream(dir_ / "answers.txt") << answers;
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/curveprep' < answers.txt > screen.txt 2> errors.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // Runs curveprep on the answers; returns its exit status, keeps its screen.
+  int run(const std::string& answers) { return run_program("curveprep", answers); }
   // Runs another program of the suite in the same directory.
   int run_program(const std::string& program, const std::string& answers) {
-    std::ofstream(dir_ / "answers.txt") << answers;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/" + program +
-                            "' < answers.txt > screen.txt 2> errors.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const qv_test::ProgramRun r = qv_test::run_program(program, dir_, answers, qv_test::Output::Separate);
+    screen_ = r.out;
+    return r.status;
   }
   std::vector<std::string> lines(const std::string& name) { return *qv::read_text_lines(dir_ / name); }
   std::vector<std::string> rows(const std::string& name) {
@@ -56,7 +46,9 @@ class CurveprepRun : public testing::Test {
       last = x;
     }
   }
-  fs::path dir_;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
+  std::string screen_;
 };
 
 TEST_F(CurveprepRun, SizeDistributionOfADataEntryFile) {
@@ -110,7 +102,7 @@ TEST_F(CurveprepRun, ZrxVersusSizeOfACoarsePowderIsAGraphWithoutRows) {
                                                            " " + qv::format_a("ZRX", 80), "", legend, legend}));
   EXPECT_EQ(lines("PL0007.DEF").size(), 2u);
   EXPECT_EQ(lines("PLNAME.DAT"), std::vector<std::string>{"PL0008.DAT"});
-  auto screen = lines("screen.txt");
+  auto screen = qv_test::split_lines(screen_);
   EXPECT_NE(std::find(screen.begin(), screen.end(),
                       " No point of these lines lies in the plot's range: the graph has no rows."),
             screen.end());
@@ -128,7 +120,7 @@ TEST_F(CurveprepRun, IpsVersusWeightSolids) {
 
 TEST_F(CurveprepRun, FileWithoutIpsTableEndsWithAMessage) {
   EXPECT_NE(run("8\n1\nQV0001.DAT\nIPS\n\nn\n"), 0);
-  auto screen = lines("screen.txt");
+  auto screen = qv_test::split_lines(screen_);
   EXPECT_NE(std::find(screen.begin(), screen.end(), " The file called QV0001.DAT                     does not contain"),
             screen.end());
   EXPECT_FALSE(fs::exists(dir_ / "PL0007.DAT"));

@@ -16,12 +16,14 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-std::vector<std::string> read_lines(const fs::path& path) {
+std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
-  std::istringstream in(read_file(path));
+  std::istringstream in{std::string(text)};
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+std::vector<std::string> read_lines(const fs::path& path) { return split_lines(read_file(path)); }
 
 void write_file(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

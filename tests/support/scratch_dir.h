@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 // The whole content of a file, bytes as they stand ("" when it can't be read).
 std::string read_file(const fs::path& path);
-// The lines of a file without their line ends ("\n"; a "\r" before it stays).
+// The lines of a text without their line ends ("\n"; a "\r" before it stays).
+std::vector<std::string> split_lines(std::string_view text);
+// The lines of a file, split so.
 std::vector<std::string> read_lines(const fs::path& path);
 // Writes text to a file, replacing what it held.
 void write_file(const fs::path& path, std::string_view text);
