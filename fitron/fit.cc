@@ -18,12 +18,18 @@ constexpr float kDlStep = 20.0f;
 constexpr float kDsStep = 0.2f;
 constexpr float kNStep = 0.2f;
 
-// n beyond this can't be a distribution modulus of a powder; the fitting of
-// n at row j25 stops there instead of running on (D^n overflows soon after).
-constexpr float kMaxFittedN = 20.0f;
-// Bounds on loops that end after a few rounds for any real distribution.
-constexpr int kMaxDsRounds = 100000;
-constexpr int kMaxMovesPerStage = 100000;
+// The loops of the start search (n fitted at row j25, the DL descent with
+// its n fittings, Ds fitted at row i1) run at most this many rounds in all;
+// rows no distribution follows can keep them going for ever.
+constexpr long kMaxStartRounds = 100000;
+// A stage of the pattern search moves at most this many times. Every move
+// goes to a strictly smaller sum, so a stage always ends, but on rows that
+// make the search wander it may take millions of moves; at the bound the
+// stage ends where it is and the result is judged as any other.
+constexpr int kMaxMovesPerStage = 10000;
+// The largest DL and n the count line's F10.3 and F6.4 fields hold.
+constexpr float kMaxWrittenDlUm = 1.0e9f;
+constexpr float kMaxWrittenN = 1.0e5f;
 
 std::string number(double v) {
   char buf[32];
@@ -68,22 +74,39 @@ float evaluate(const Rows& rows, FitRange range, const ZvPoint& p, int stage, Pr
   return s;
 }
 
+// The rounds the start search has left.
+struct RoundBudget {
+  long left = kMaxStartRounds;
+  // Takes one round; false once none is left.
+  bool take() {
+    if (left == 0) return false;
+    --left;
+    return true;
+  }
+};
+
+// A double as a 4-byte value, infinite beyond the float range (a DL estimate
+// no 4-byte value holds).
+float to_float(double v) {
+  if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
 // Raises n in steps of hn while the model at row j25 holds at least the
 // measured CPFT there, then takes one step back (to 0.01 if that leaves n
-// at 0 or below, where the model has no value).
-std::optional<std::string> fit_n_at(const Rows& rows, int j25, ZvPoint& p) {
+// at 0 or below). A model without a value ends the raising, as a model
+// below the measured CPFT does. False when the rounds ran out first.
+bool fit_n_at(const Rows& rows, int j25, ZvPoint& p, RoundBudget& budget) {
   const float x = rows.size_um[j25];
   const float y = rows.cpft[j25];
-  for (;;) {
-    const float m = zv_cpft(x, p);
-    if (!std::isfinite(m) || p.n > kMaxFittedN)
-      return "n can't be fitted at the row of " + number(x) + " um (DL=" + number(p.dl_um) + " um)";
-    if (!(m >= y)) break;
+  while (zv_cpft(x, p) >= y) {
+    if (!budget.take()) return false;
     p.n = add(p.n, kNStep);
   }
   p.n = sub(p.n, kNStep);
   if (p.n <= 0) p.n = kNFloor;
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace
@@ -149,9 +172,7 @@ float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p) {
   return static_cast<float>(total);
 }
 
-float start_dl(double estimate_um) {
-  return static_cast<float>(10.0 * std::trunc(std::trunc(estimate_um) / 10.0) + 20.0);
-}
+float start_dl(double estimate_um) { return to_float(10.0 * std::trunc(std::trunc(estimate_um) / 10.0) + 20.0); }
 
 std::optional<double> line_estimate(const Rows& rows, int j25, int i2) {
   if (j25 < 1 || i2 < 1 || j25 > rows.count || i2 > rows.count) return std::nullopt;
@@ -188,47 +209,47 @@ void Progress::count(const Evaluation& e) {
   if (trace) trace(e);
 }
 
-std::optional<std::string> start_search(const Rows& rows, Progress& progress, StartValues& out) {
+void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   const ReferenceRows ref = reference_rows(rows);
   out.reference = ref;
-  if (ref.j25 == 0) return std::string("no row has a CPFT above 0: there is nothing to fit");
   const auto& x = rows.size_um;
   const auto& y = rows.cpft;
-  ZvPoint p;
+  ZvPoint& p = out.point;
+  p = ZvPoint{};
+  out.rounds_ran_out = false;
+  if (ref.j25 == 0) return;  // no row above 0: nothing to start from
 
   p.ds_um = sub(x[ref.i1], kDsBelowI1);
   if (p.ds_um <= 0) p.ds_um = kDsFloor;
 
   if (const std::optional<double> e = line_estimate(rows, ref.j25, ref.i2)) {
-    if (*e > kMaxStartEstimateUm)
-      return "the start line puts DL at " + number(*e) + " um, beyond any particle size";
     p.dl_um = start_dl(*e);
   } else {
     p.dl_um = start_dl(y[rows.count]);
   }
-  if (!(p.dl_um > p.ds_um))
-    return "the start value of DL (" + number(p.dl_um) + " um) is not above Ds (" + number(p.ds_um) + " um)";
 
   p.n = kNStart;
   float h_dl = kDlStep;
   const float h_ds = kDsStep;
-  if (auto refusal = fit_n_at(rows, ref.j25, p)) return refusal;
+  RoundBudget budget;
+  const auto ran_out = [&out] { out.rounds_ran_out = true; };
+  if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
 
   const FitRange start_range{ref.j25, ref.i2};
   float best = evaluate(rows, start_range, p, 0, progress);
 
-  // Walk DL down while the sum over j25..i2 keeps falling; a step that would
-  // reach Ds is cut to a fifth until it doesn't.
+  // Walk DL down while the sum over j25..i2 doesn't rise; a step that would
+  // not stay above Ds is cut to a fifth until it does.
   for (;;) {
+    if (!budget.take()) return ran_out();
     float trial = sub(p.dl_um, h_dl);
     while (!(trial > p.ds_um)) {
+      if (!budget.take()) return ran_out();
       h_dl = static_cast<float>(h_dl / 5.0);
       trial = sub(p.dl_um, h_dl);
     }
-    // A step too small to change DL in single precision: the walk has ended.
-    if (trial == p.dl_um) break;
     p.dl_um = trial;
-    if (auto refusal = fit_n_at(rows, ref.j25, p)) return refusal;
+    if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
     const float s = evaluate(rows, start_range, p, 0, progress);
     if (s > best) {
       p.dl_um = add(p.dl_um, h_dl);
@@ -238,22 +259,28 @@ std::optional<std::string> start_search(const Rows& rows, Progress& progress, St
   }
 
   // Raise Ds while the model at row i1 holds at least its CPFT, then step back.
-  for (int round = 0;; ++round) {
-    const float m = zv_cpft(x[ref.i1], p);
-    if (!(m >= y[ref.i1])) break;
-    if (round == kMaxDsRounds)
-      return "Ds can't be fitted at the row of " + number(x[ref.i1]) + " um";
+  while (zv_cpft(x[ref.i1], p) >= y[ref.i1]) {
+    if (!budget.take()) return ran_out();
     p.ds_um = add(p.ds_um, h_ds);
   }
   if (const float back = sub(p.ds_um, h_ds); back > 0) p.ds_um = back;
-
-  out.point = p;
-  return std::nullopt;
 }
 
-FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
-                          Progress& progress) {
-  FitOutcome outcome;
+std::string result_problem(const FitResult& r) {
+  const ZvPoint& p = r.point;
+  const std::string at = "the best fit the search finds (DL=" + number(p.dl_um) + " um, Ds=" + number(p.ds_um) +
+                         " um, n=" + number(p.n) + ")";
+  if (!(p.n > 0)) return at + " has n at or below 0, where no Z-V distribution lies";
+  if (!(p.ds_um < p.dl_um)) return at + " has Ds not below DL";
+  if (!(r.sum_of_squares < 100))
+    return at + " leaves the model without a value at a fitted row (SUM SQS " + number(r.sum_of_squares) + ")";
+  if (!(p.dl_um < kMaxWrittenDlUm) || !(p.n < kMaxWrittenN))
+    return at + " has a value the count line's fields can't hold";
+  return {};
+}
+
+FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+                             Progress& progress) {
   ZvPoint center = start;
   float table[3][3][3];
   for (int stage = 1; stage <= 11; ++stage) {
@@ -287,23 +314,14 @@ FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start
           }
         }
       }
-      if (!have_best) {
-        outcome.refusal = "no point of the search has Ds below DL (DL=" + number(center.dl_um) +
-                          " um, Ds=" + number(center.ds_um) + " um)";
-        return outcome;
-      }
-      if (bi == 1 && bj == 1 && bk == 1) break;
+      // No point evaluated (every Ds at or above its DL): the stage ends at
+      // the center, and the result is judged below.
+      if (!have_best || (bi == 1 && bj == 1 && bk == 1)) break;
 
       center = ZvPoint{dl[bi], ds[bj], n[bk]};
-      if (center.n <= 0) {
-        outcome.refusal = "the search takes n to 0 or below (n=" + number(center.n) +
-                          "), where no Z-V curve lies; the search's steps of whole microns may be too coarse for "
-                          "rows this fine";
-        return outcome;
-      }
       if (moves == kMaxMovesPerStage) {
-        outcome.refusal = "the search doesn't settle (stage " + std::to_string(stage) + ")";
-        return outcome;
+        table[1][1][1] = table[bi][bj][bk];
+        break;
       }
       // Shift the table so the best point is the center: the value at
       // (i, j, k) goes to (i - di, j - dj, k - dk).
@@ -325,6 +343,17 @@ FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start
   r.sum_of_squares = table[1][1][1];
   r.regime = regime;
   r.range = range;
+  return r;
+}
+
+FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+                          Progress& progress) {
+  FitOutcome outcome;
+  const FitResult r = pattern_search_end(rows, range, start, regime, progress);
+  if (std::string why = result_problem(r); !why.empty()) {
+    outcome.refusal = std::move(why);
+    return outcome;
+  }
   outcome.result = r;
   return outcome;
 }
@@ -349,10 +378,7 @@ FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& 
   }
 
   StartValues start;
-  if (auto refusal = start_search(rows, progress, start)) {
-    outcome.refusal = *refusal;
-    return outcome;
-  }
+  start_search(rows, progress, start);
   const int regime = start.point.dl_um > 100 ? 2 : 1;
   ZvPoint center = start.point;
   center.dl_um = std::trunc(center.dl_um);

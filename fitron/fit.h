@@ -68,17 +68,14 @@ float zv_cpft(float d_um, const ZvPoint& p);
 float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p);
 
 // The start value of DL from the estimate E of the straight line: the largest
-// multiple of 10 not above E, plus 20 (63.7 gives 80).
+// multiple of 10 not above E, plus 20 (63.7 gives 80); infinite when no
+// 4-byte value holds it.
 float start_dl(double estimate_um);
 
 // The start line's estimate of DL: the line in log10 CPFT against log10 size
 // through rows j25 and i2, extended to CPFT 100. nullopt when the line can't
 // be formed (the two rows at the same CPFT, or no finite positive estimate).
 std::optional<double> line_estimate(const Rows& rows, int j25, int i2);
-
-// Estimates above this are refused: the DL descent in 20 um steps from there
-// would not end in reasonable time (and below single-precision steps).
-constexpr double kMaxStartEstimateUm = 1.0e6;
 
 // Steps (hDL um, hDs um, hn) of a pattern-search stage (1..11).
 struct Steps {
@@ -108,6 +105,7 @@ struct Progress {
 struct StartValues {
   ZvPoint point;
   ReferenceRows reference;
+  bool rounds_ran_out = false;  // the loops used up their rounds
 };
 
 struct FitResult {
@@ -126,11 +124,24 @@ struct FitOutcome {
 };
 
 // The start search: Ds from row i1, DL from the start line (or from the last
-// row's CPFT), n fitted at row j25, the DL descent, Ds fitted at row i1.
-// Returns the refusal on failure.
-std::optional<std::string> start_search(const Rows& rows, Progress& progress, StartValues& out);
+// row's CPFT), n fitted at row j25, the DL descent, Ds fitted at row i1. Its
+// loops run at most 100 000 rounds in all; at the bound it stops and the
+// values reached are the start.
+void start_search(const Rows& rows, Progress& progress, StartValues& out);
 
-// The eleven stages of the pattern search from a start point.
+// What is wrong with a result, as a sentence for the user, or an empty text:
+// n at or below 0, Ds not below DL, a fitted row where the model has no
+// value (a sum of 100 or more), a value the count line can't hold.
+std::string result_problem(const FitResult& r);
+
+// The point and sum at which the eleven stages of the pattern search end,
+// from a start point, before the result is judged.
+FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+                             Progress& progress);
+
+// The eleven stages of the pattern search from a start point. Points where
+// the model has no value (n = 0, powers beyond 4 bytes) take the penalty
+// and the search goes on; only the result is judged (result_problem).
 FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
                           Progress& progress);
 

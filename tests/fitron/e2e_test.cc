@@ -223,4 +223,18 @@ TEST_F(FitronRun, RowsThatAreNoDistributionAreRefusedAndTheFileStays) {
   }
 }
 
+// The search passes n <= 0 on its way for this file and comes back to the
+// model's own values.
+TEST_F(FitronRun, ACoarseZvFileFromTheDataEntryProgramIsFitted) {
+  if (!fs::exists(QV_BIN_DIR "/datumo")) GTEST_SKIP() << "the data-entry program is not built";
+  write_lines(dir_ / "QVNAME.DAT", {"QV0001.DAT"});
+  ASSERT_EQ(run("datumo", "Y\nZ\nZV 280.646\n2.66\n280.646,43.1256,0.313\nN\n").status, 0);
+  const ProgramRun r = run_fitron("QV0001.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0001.DAT");
+  ASSERT_GT(after.size(), 2u);
+  EXPECT_EQ(after[1].substr(22, 31), "DL=   281.000 Ds=43.14 n=0.3110") << after[1];
+  EXPECT_NEAR(fitted(after[1]).sum, 7e-8, 1e-8) << after[1];
+}
+
 }  // namespace

@@ -89,7 +89,8 @@ TEST(StartValues, TheSearchStartsFromTheLineThroughJ25AndI2) {
   Progress progress;
   progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
   fitron::StartValues start;
-  ASSERT_FALSE(fitron::start_search(rows, progress, start).has_value());
+  fitron::start_search(rows, progress, start);
+  EXPECT_FALSE(start.rounds_ran_out);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().stage, 0);
   EXPECT_EQ(seen.front().point.dl_um, 80.0f);
@@ -104,7 +105,8 @@ TEST(StartValues, OneReferenceRowFallsBackToTheLastCpft) {
   Progress progress;
   progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
   fitron::StartValues start;
-  ASSERT_FALSE(fitron::start_search(rows, progress, start).has_value());
+  fitron::start_search(rows, progress, start);
+  EXPECT_FALSE(start.rounds_ran_out);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().point.dl_um, 120.0f);
 }
@@ -203,12 +205,13 @@ TEST(PatternSearch, OnTiesTheEarlierPointStaysBest) {
   };
   for (const auto& c : cases) {
     Progress progress;
-    const auto outcome = fitron::pattern_search(rows, {1, 1}, c.start, c.regime, progress);
-    ASSERT_TRUE(outcome.result.has_value());
-    EXPECT_EQ(outcome.result->point.dl_um, c.end.dl_um) << c.regime;
-    EXPECT_NEAR(outcome.result->point.ds_um, c.end.ds_um, 1e-5) << c.regime;
-    EXPECT_NEAR(outcome.result->point.n, c.end.n, 1e-5) << c.regime;
-    EXPECT_EQ(outcome.result->sum_of_squares, 100.0f);
+    const auto end = fitron::pattern_search_end(rows, {1, 1}, c.start, c.regime, progress);
+    EXPECT_EQ(end.point.dl_um, c.end.dl_um) << c.regime;
+    EXPECT_NEAR(end.point.ds_um, c.end.ds_um, 1e-5) << c.regime;
+    EXPECT_NEAR(end.point.n, c.end.n, 1e-5) << c.regime;
+    EXPECT_EQ(end.sum_of_squares, 100.0f);
+    // A result where a fitted row takes the penalty is not a fit.
+    EXPECT_FALSE(fitron::pattern_search(rows, {1, 1}, c.start, c.regime, progress).result.has_value());
   }
 }
 
@@ -319,13 +322,13 @@ TEST(Fit, RefusesWhatCantBeFitted) {
       {"a typed range holding only a 0 % row", rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 100}}), FitRange{1, 1},
        "the size range holds no row with a CPFT above 0"},
       {"start DL not above Ds: one reference row on coarse sizes", rows_of({{400, 0}, {500, 10}, {1000, 100}}),
-       std::nullopt, "is not above Ds"},
+       std::nullopt, "has Ds not below DL"},
       {"a start line so flat DL would lie beyond any particle size",
-       rows_of({{1, 0}, {2, 20}, {2000, 30}, {4000, 100}}), std::nullopt, "beyond any particle size"},
+       rows_of({{1, 0}, {2, 20}, {2000, 30}, {4000, 100}}), std::nullopt, "has n at or below 0"},
       {"the start DL below the size of row j25: n has no end",
-       rows_of({{1, 0}, {2, 20}, {2000, 24}, {4000, 100}}), std::nullopt, "n can't be fitted"},
+       rows_of({{1, 0}, {2, 20}, {2000, 24}, {4000, 100}}), std::nullopt, "leaves the model without a value at a fitted row"},
       {"rows no Z-V distribution with n above 0 follows", zv_rows(100, 1, -0.4), std::nullopt,
-       "the search takes n to 0 or below"},
+       "has n at or below 0"},
   };
   for (const auto& c : cases) {
     Progress progress;
