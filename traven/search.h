@@ -45,6 +45,9 @@ struct KeptSlot {
 struct SearchResult {
   std::array<KeptSlot, 21> slots{};  // slots 1..20
   std::int64_t evaluated = 0;        // compositions totalling 100 %
+  // Of those, the ones whose value the search worked out; the others were
+  // cut off with their branch, shown unable to enter the kept list.
+  std::int64_t computed = 0;
 };
 
 // Called with the running count of evaluated compositions, so the dialogue

@@ -49,10 +49,14 @@ bool target_window(const Plan& plan, const KeptList& upper, const KeptList& lowe
 }
 
 bool target_branch_outside(const Plan& plan, double acc, int k, int s, double low, double high) {
+  // The sums of the branch lie between acc + tail_min and acc + tail_max as
+  // real numbers; the double sums (in the search's order, acc exactly as the
+  // composition's own) and the tables' own sums stray from them by a few
+  // units of the last place of the largest partial sum at most.
   const double rest = (100 - s) / 100.0;
-  const double allow = value_allowance(acc, rest, plan.coef_abs[k]);
-  double min_value = acc + rest * plan.coef_min[k] - allow;
-  double max_value = acc + rest * plan.coef_max[k] + allow;
+  const double allow = (std::fabs(acc) + rest * plan.coef_abs[k]) * 0x1p-47 + 1e-300;
+  double min_value = acc + plan.tail_min[k][s] - allow;
+  double max_value = acc + plan.tail_max[k][s] + allow;
   if (plan.single) {
     min_value = static_cast<float>(min_value);
     max_value = static_cast<float>(max_value);

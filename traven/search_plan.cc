@@ -69,6 +69,25 @@ Plan make_plan(const SearchInput& in) {
       plan.coef_max[k] = std::max(plan.coef_max[k + 1], plan.coef[k]);
       plan.coef_abs[k] = std::max(plan.coef_abs[k + 1], std::fabs(plan.coef[k]));
     }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int k = plan.n + 1; k >= 1; --k) {
+      for (int s = 0; s <= 100; ++s) {
+        double least = inf, most = -inf;
+        if (s == 100) {
+          least = most = 0;  // the levels below a total of 100 are all at 0
+        } else if (k <= plan.n) {
+          for (int t = 0; t <= plan.last_pass(k, s); ++t) {
+            const int v = plan.lo[k] + t * plan.inc;
+            if (plan.count[k + 1][s + v] == 0) continue;
+            const double term = static_cast<double>(plan.pct[v]) * plan.coef[k];
+            least = std::min(least, term + plan.tail_min[k + 1][s + v]);
+            most = std::max(most, term + plan.tail_max[k + 1][s + v]);
+          }
+        }
+        plan.tail_min[k][s] = least;
+        plan.tail_max[k][s] = most;
+      }
+    }
   }
   return plan;
 }

@@ -28,6 +28,11 @@ struct Plan {
   // Modes S and Z.
   double target = 0;
   std::array<double, kLevels + 2> coef{}, coef_min{}, coef_max{}, coef_abs{};
+  // tail_min[k][s], tail_max[k][s]: the least and the greatest sum of
+  // PCT(j)*coefficient(j) over levels k..n that a composition below a node
+  // of level k whose levels above total s can have (the stored 4-byte
+  // fractions, so the rounding of each percentage is in them).
+  std::array<std::array<double, 101>, kLevels + 2> tail_min{}, tail_max{};
   // Mode D.
   int npts = 0;
   double w = 0;

@@ -56,6 +56,7 @@ class Worker {
   const KeptList& upper() const { return upper_; }
   const KeptList& lower() const { return lower_; }
   const KeptList& densest() const { return densest_; }
+  std::int64_t computed() const { return computed_; }
 
  private:
   bool densest_mode() const { return plan_.mode == SearchMode::DensestPacking; }
@@ -165,6 +166,7 @@ class Worker {
   }
 
   void offer_target(double sum) {
+    ++computed_;
     const double value = plan_.single ? static_cast<double>(static_cast<float>(sum)) : sum;
     if (std::isnan(value)) return;
     Entry e{value, seq_, false};
@@ -173,6 +175,7 @@ class Worker {
   }
 
   void offer_densest(float porosity) {
+    ++computed_;
     if (std::isnan(porosity)) return;
     densest_.offer(Entry{porosity, seq_, false});
   }
@@ -251,6 +254,7 @@ class Worker {
   const Plan& plan_;
   std::atomic<std::int64_t>& done_;
   std::int64_t pending_ = 0;
+  std::int64_t computed_ = 0;
   Seq seq_{};
   std::array<double, kLevels + 2> acc_{};
   std::vector<double> blend_, bound_u_;
@@ -344,6 +348,7 @@ SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& p
     upper.merge(w.upper());
     lower.merge(w.lower());
     densest.merge(w.densest());
+    result.computed += w.computed();
   }
   if (progress) progress(result.evaluated);
 
