@@ -57,14 +57,17 @@ consteval ArgKind kind_of() {
 }
 
 // Walks a format at compile time: its syntax, and the kind of every data
-// field against the argument it will receive.
+// field against the argument it will receive. Its members are constexpr, not
+// consteval: they run only inside FormatString's consteval constructor, and
+// clang 14 refuses consteval calls made there through the object under
+// construction.
 class FormatCheck {
  public:
-  consteval FormatCheck(std::string_view fmt, const ArgKind* kinds, int count)
+  constexpr FormatCheck(std::string_view fmt, const ArgKind* kinds, int count)
       : fmt_(fmt), kinds_(kinds), count_(count) {}
 
   // nullptr when the format and the arguments agree.
-  consteval const char* run() {
+  constexpr const char* run() {
     list();
     if (!error_ && pos_ != fmt_.size()) error_ = "unbalanced parenthesis";
     if (!error_ && seen_ < count_) error_ = "more arguments than fields";
@@ -72,15 +75,15 @@ class FormatCheck {
   }
 
  private:
-  static consteval bool digit(char c) { return c >= '0' && c <= '9'; }
-  static consteval char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-  consteval int number() {
+  static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
+  static constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+  constexpr int number() {
     int v = 0;
     while (pos_ < fmt_.size() && digit(fmt_[pos_])) v = v * 10 + (fmt_[pos_++] - '0');
     return v;
   }
 
-  consteval void list() {
+  constexpr void list() {
     while (pos_ < fmt_.size() && !error_) {
       const char c = fmt_[pos_];
       if (c == ',' || c == ' ' || c == '/' || c == '\\') {
