@@ -138,18 +138,41 @@ std::optional<std::string> unwritable_value(const Output& o) {
       return std::string(text);
     }
   }
-  for (const std::string& line : table_rows(r, o.shape_factor).file)
+  const std::vector<std::string> rows = table_rows(r, o.shape_factor).file;
+  for (const std::string& line : rows)
     if (line.find('*') != std::string::npos)
       return "A row of the table holds a value too wide for its column; please check the values.";
+  // The header line and the count line echo values of their own.
+  if (output_header_line(o).find('*') != std::string::npos) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The table's specific surface area comes to %.6g m**2/cc and its ZRX to %.6g, more than the "
+                  "header line can show; please check the values.",
+                  static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor, r.zrx);
+    return std::string(text);
+  }
+  if (output_count_line(static_cast<int>(rows.size()), o.fit).find('*') != std::string::npos) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "The fit on the input's count line (DL = %.6g um, Ds = %.6g um, n = %.6g, sum of squares %.6g) "
+                  "is too wide for the count line it is copied to; please check the file.",
+                  static_cast<double>(o.fit.dl_um), static_cast<double>(o.fit.ds_um), static_cast<double>(o.fit.n),
+                  static_cast<double>(o.fit.sum_of_squares));
+    return std::string(text);
+  }
   return std::nullopt;
+}
+
+std::string output_header_line(const Output& o) {
+  return qv::header_line(o.label, static_cast<double>(o.result.total_sa_m2_per_cc) * o.shape_factor, o.result.zrx,
+                         o.shape_factor);
 }
 
 std::vector<std::string> output_file_lines(const Output& o) {
   const Result& r = o.result;
   const RowLines rows = table_rows(r, o.shape_factor);
   std::vector<std::string> lines;
-  lines.push_back(qv::header_line(o.label, static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor,
-                                  r.zrx, o.shape_factor));
+  lines.push_back(output_header_line(o));
   lines.push_back(output_count_line(static_cast<int>(rows.file.size()), o.fit));
   lines.insert(lines.end(), rows.file.begin(), rows.file.end());
   append(lines, file_table_heading());

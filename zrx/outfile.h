@@ -64,7 +64,11 @@ qv::Records stored_line(const Output& o);
 // empty line, the rows.
 qv::Records ips_table_records(const std::vector<IpsRow>& rows);
 
-// When a value of the results block, the IPS table or a row would be too
+// The output's header line: label, the table's surface area times SF, ZRX, SF.
+std::string output_header_line(const Output& o);
+
+// When a value of the results block, the IPS table, a row, the header line or
+// the count line (the input's fit copied) would be too
 // wide for its field even with fewer decimals, a message naming it; the
 // file is then not written.
 std::optional<std::string> unwritable_value(const Output& o);

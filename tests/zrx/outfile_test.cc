@@ -120,3 +120,56 @@ TEST(ResultsBlock, ValuesTooWideForTheirFieldsAreNamedBeforeWriting) {
 
 }  // namespace
 }  // namespace zrx
+
+namespace zrx {
+namespace {
+
+// Values the header line and the count line copy are checked as the rows
+// are: a finest row of 0.889E-22 um gave "SSA= ********", a count line with
+// a DL of 1E12 um "DL=**********".
+TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
+  Inputs in;
+  in.mode = Mode::QvFile;
+  in.count = 3;
+  const float sizes[] = {0, 100.0f, 10.0f, 0.889E-22f};
+  const float cpfts[] = {0, 100.0f, 50.0f, 0.0f};
+  for (int i = 1; i <= 3; ++i) {
+    in.size[i] = sizes[i];
+    in.cpft[i] = cpfts[i];
+  }
+  in.dl_um = 100;
+  in.n = 0.37f;
+  in.ssa_m2_per_g = 5;
+  in.rho_g_per_cc = 2.65f;
+  in.shape_factor = 1.5f;
+  in.slurry_value = 50;
+  const Outcome res = compute(in);
+  ASSERT_EQ(res.problem, Problem::None);
+  Output o;
+  o.mode = Mode::QvFile;
+  o.label = "FINE";
+  o.shape_factor = in.shape_factor;
+  o.ssa_m2_per_g = in.ssa_m2_per_g;
+  o.rho_g_per_cc = in.rho_g_per_cc;
+  o.dl_um = in.dl_um;
+  o.n = in.n;
+  o.fit = {in.dl_um, 0.5f, in.n, 0.01};
+  o.result = res.result;
+  o.ips = ips_table(in.rho_g_per_cc, res.result.porosity_fraction, res.result.vsa_m2_per_cc);
+  ASSERT_NE(output_header_line(o).find("SSA= ********"), std::string::npos) << output_header_line(o);
+  std::optional<std::string> why = unwritable_value(o);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->rfind("The table's specific surface area comes to", 0), 0u) << *why;
+
+  // The input's fit is copied to the count line unchanged.
+  Output fitted = dl_output(2.65f, 2.0f, 0.37f);
+  fitted.fit = {20, 0.5f, 0.37f, 0.01};
+  EXPECT_FALSE(unwritable_value(fitted));
+  fitted.fit.dl_um = 1E12f;
+  why = unwritable_value(fitted);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->rfind("The fit on the input's count line (DL = 1e+12 um", 0), 0u) << *why;
+}
+
+}  // namespace
+}  // namespace zrx
