@@ -348,6 +348,19 @@ std::string format_e(double v, int w, int d, char letter) {
     for (size_t i = 0; i < e; ++i)
       if (s[i] != '.') digits += s[i];
     exponent = std::atoi(s.c_str() + e + 1) + 1;
+    // Rounded up, a value near the largest double is written as one beyond
+    // it (0.17977+309), which no reader can take: its digits are cut
+    // instead of rounded.
+    const std::string written = "0." + digits + "e" + std::to_string(exponent);
+    if (!std::isfinite(std::strtod(written.c_str(), nullptr))) {
+      res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+      s.assign(buf, res.ptr);
+      e = s.find('e');
+      digits.clear();
+      for (size_t i = 0; i < e && digits.size() < static_cast<size_t>(d); ++i)
+        if (s[i] != '.') digits += s[i];
+      exponent = std::atoi(s.c_str() + e + 1) + 1;
+    }
   }
   bool neg = v < 0;
   std::string ex;

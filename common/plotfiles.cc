@@ -164,11 +164,25 @@ std::string legend_record(const PlotLayout& layout, const std::vector<std::strin
   return records_of("13X,6(A12,3X)", args);
 }
 
+namespace {
+
+// The X cell of a row, and a Y cell before it is cut to its column.
+std::string x_cell(const PlotLayout& layout, float x) {
+  if (layout.program == PlotProgram::Pointprep) return record("D12.5", static_cast<double>(x));
+  return layout.size_x ? record("F10.3", Size{x}) : record("F10.3", static_cast<double>(x));
+}
+
+std::string y_cell(const PlotLayout& layout, float y) {
+  if (layout.program == PlotProgram::Pointprep) return format_e(y, 12, 5, 'D');
+  return layout.exponent_y ? format_e(y, 10, 2, 'D') : format_f(y, 10, 3);
+}
+
+}  // namespace
+
 std::optional<std::string> row_record(const PlotLayout& layout, const PlotTable& table, int row, int lines) {
   const auto r = static_cast<size_t>(row);
   const float x = table.x[r];
   if (!x_present(layout.program, x)) return std::nullopt;
-  const bool pointprep = layout.program == PlotProgram::Pointprep;
   const size_t width = layout.headings ? 20 : 15;
 
   std::vector<std::string> cells(static_cast<size_t>(lines), std::string(width, ' '));
@@ -177,20 +191,27 @@ std::optional<std::string> row_record(const PlotLayout& layout, const PlotTable&
     const float y = table.y[r][static_cast<size_t>(j)];
     if (!y_present(layout, y)) continue;
     any = true;
-    std::string value = pointprep           ? format_e(y, 12, 5, 'D')
-                        : layout.exponent_y ? format_e(y, 10, 2, 'D')
-                                            : format_f(y, 10, 3);
+    std::string value = y_cell(layout, y);
     value.resize(20, ' ');  // the 20-character output cell
     cells[static_cast<size_t>(j - 1)] = value.substr(0, width);
   }
   if (!any) return std::nullopt;
 
-  std::string out = pointprep       ? record("D12.5", static_cast<double>(x))
-                    : layout.size_x ? record("F10.3", Size{x})
-                                    : record("F10.3", static_cast<double>(x));
+  std::string out = x_cell(layout, x);
   out += "   ";
   for (const std::string& c : cells) out += c;
   return out;
+}
+
+int first_unwritable_point(const PlotLayout& layout, const PlotLine& line) {
+  for (int i = 1; i <= line.count; ++i) {
+    const float x = line.x[static_cast<size_t>(i)];
+    const float y = line.y[static_cast<size_t>(i)];
+    if (!x_present(layout.program, x) || !y_present(layout, y)) continue;  // never written
+    if (x_cell(layout, x).find('*') != std::string::npos || y_cell(layout, y).find('*') != std::string::npos)
+      return i;
+  }
+  return 0;
 }
 
 std::vector<std::string> plot_data_lines(const PlotLayout& layout, const std::array<std::string, 2>& titles,

@@ -119,6 +119,11 @@ std::string legend_record(const PlotLayout& layout, const std::vector<std::strin
 // not present (such a row is not written).
 std::optional<std::string> row_record(const PlotLayout& layout, const PlotTable& table, int row, int lines);
 
+// The first point of line that would be written (its X and Y present) with
+// a cell too wide for its field even with fewer decimals (a size of 1E9 um or
+// an IPS of 1E9 nm in F10.3); 0 when every point can be written.
+int first_unwritable_point(const PlotLayout& layout, const PlotLine& line);
+
 // The whole plot-data file: title 1, an empty record, title 2, an empty
 // record, the legend twice, then every row of the 100 that has an X and at
 // least one Y.

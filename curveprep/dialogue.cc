@@ -1,7 +1,7 @@
 #include "curveprep/dialogue.h"
 
 #include <array>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +16,13 @@ namespace curveprep {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A value as the user would type it: 1e+09, 0.5.
+std::string shortest(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
 
 constexpr int kMaxPairedFiles = 3;
 
@@ -123,6 +130,16 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
   }
 
   const qv::PlotLayout layout = plot_layout(type);
+  // A value the plot-data file can't show is refused before a name is taken.
+  for (size_t j = 0; j < lines.size(); ++j) {
+    if (const int i = qv::first_unwritable_point(layout, lines[j])) {
+      const auto at = static_cast<size_t>(i);
+      con.write("//\"  The file \",A,\" holds a point (X = \",A,\", Y = \",A,\") too large for\""
+                "/\"  the plot-data file's 10-character columns.  No plot files were written.\"",
+                qv::trim_name(line_files[j]), shortest(lines[j].x[at]), shortest(lines[j].y[at]));
+      return;
+    }
+  }
   qv::PlotTable table;
   const std::optional<qv::PlotNames> named = qv::merge_and_name(con, dir, lines, layout, type == kPairedType, table);
   if (!named) return;
@@ -136,8 +153,9 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
   }
   const int nl = static_cast<int>(lines.size());
   // The two files of a graph appear together or not at all.
-  qv::write_new_files({{dir / names.description, qv::joined_lines(qv::curveprep_description_lines(names.data, line_files, labels))},
-                       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
+  qv::write_new_files(
+      {{dir / names.description, qv::joined_lines(qv::curveprep_description_lines(names.data, line_files, labels))},
+       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   qv::show_stored(con, names.data);
 }

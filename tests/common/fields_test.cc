@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -51,6 +54,26 @@ TEST(ExponentField, ShowsDSignificantDigitsAsZeroPointDdd) {
       {9.9996e10, 10, 3, 'E', " 0.100E+12"},  // rounding carries into the exponent
   };
   for (const auto& c : cases) EXPECT_EQ(format_e(c.value, c.w, c.d, c.letter), c.expected) << c.value;
+}
+
+// Near the largest double, rounding up would write a value beyond it
+// (0.17977+309) that the readers refuse: the digits are cut instead, and
+// what is written reads back.
+TEST(ExponentField, TheLargestDoublesAreWrittenInAFormTheReadersTake) {
+  const double largest = std::numeric_limits<double>::max();  // 1.7976931348623157E308
+  const ECase cases[] = {
+      {largest, 12, 5, 'E', " 0.17976+309"},
+      {-largest, 12, 5, 'E', "-0.17976+309"},
+      {largest, 10, 3, 'D', " 0.179+309"},
+      {1.5e308, 10, 3, 'E', " 0.150+309"},  // rounding leaves it below: as before
+  };
+  for (const auto& c : cases) {
+    const std::string written = format_e(c.value, c.w, c.d, c.letter);
+    EXPECT_EQ(written, c.expected) << c.value;
+    double back = 0;
+    EXPECT_TRUE(parse_number(written, back)) << written;
+    EXPECT_TRUE(std::isfinite(back)) << written;
+  }
 }
 
 TEST(IntegerAndTextFields, PadAndCut) {

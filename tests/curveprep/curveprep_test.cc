@@ -359,4 +359,31 @@ TEST(CurveprepRead, MergedTableOrNameThatCantBeUsedWritesNothing) {
   EXPECT_FALSE(fs::exists(s.dir / "PL0005.TXT"));
 }
 
+// A value accepted from a file but too large for the plot-data file's
+// 10-character cells (an IPS of 1E9 nm, a size of 1E9 um) gave a cell of
+// asterisks: it is refused, naming the file, before a name is taken.
+TEST(CurveprepRead, AValueTooWideForItsCellIsRefused) {
+  std::vector<std::string> ips = zrx_file("Wide IPS", {{900, 1.5, 30.30, 53.53}});
+  ips.push_back(std::string(11, ' ') + "      1E9" + "    " + "  1.200" + "    " + "  12.12" + "    " + "  26.73");
+  const struct {
+    int type;
+    std::vector<std::string> file;
+    const char* point;
+  } cases[] = {
+      {7, ips, "(X = 26.73, Y = 1e+09)"},
+      {1, {"BIG SIZE", "    2", "     0.500    50.00", "       1E9   100.00"}, "(X = 1e+09, Y = 100)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    Scratch s("wide" + std::to_string(++n));
+    s.write("QV0001.DAT", c.file);
+    Session r = run_dialogue(s, std::to_string(c.type) + "\n1\nQV0001.DAT\nT\nT\nn\nn\n");
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(shows(r, std::string("  The file QV0001.DAT holds a point ") + c.point + " too large for")) << c.point;
+    EXPECT_FALSE(fs::exists(s.dir / "PL0001.DAT"));
+    EXPECT_FALSE(fs::exists(s.dir / "PL0001.DEF"));
+    EXPECT_EQ(s.read("PLNAME.DAT"), std::vector<std::string>{"PL0001.DAT"});
+  }
+}
+
 }  // namespace
