@@ -11,14 +11,14 @@
 #include <unistd.h>
 
 #include "common/qvfile.h"
+#include "tests/support/scratch_dir.h"
 #include "zv_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fitron_test::read_bytes;
-using fitron_test::scratch_dir;
-using fitron_test::write_lines;
+using qv_test::read_file;
+using qv_test::write_lines;
 
 TEST(CountLine, CarriesTheFittedValuesInItsColumns) {
   struct Case {
@@ -105,11 +105,12 @@ std::vector<std::string> files_in(const fs::path& dir) {
 }
 
 TEST(Rewrite, ReplacesTheContentAndKeepsThePermissions) {
-  const auto dir = scratch_dir("rewrite_replaces");
+  const qv_test::ScratchDir scratch("fitron_rewrite_replaces");
+  const fs::path dir = scratch.path();
   write_lines(dir / "QV0001.DAT", {"old", "content", "here"});
   fs::permissions(dir / "QV0001.DAT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   qv::replace_file_lines(dir / "QV0001.DAT", {"new", "lines"});
-  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\nlines\n");
+  EXPECT_EQ(read_file(dir / "QV0001.DAT"), "new\nlines\n");
   EXPECT_EQ(fs::status(dir / "QV0001.DAT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
@@ -117,47 +118,51 @@ TEST(Rewrite, ReplacesTheContentAndKeepsThePermissions) {
 
 TEST(Rewrite, AWriteProtectedFileIsLeftAsItWas) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  const auto dir = scratch_dir("rewrite_protected");
+  const qv_test::ScratchDir scratch("fitron_rewrite_protected");
+  const fs::path dir = scratch.path();
   write_lines(dir / "QV0001.DAT", {"old", "content"});
   fs::permissions(dir / "QV0001.DAT", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_THROW(qv::replace_file_lines(dir / "QV0001.DAT", {"new"}), qv::FatalError);
-  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "old\ncontent\n");
+  EXPECT_EQ(read_file(dir / "QV0001.DAT"), "old\ncontent\n");
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
 }
 
 TEST(Rewrite, AFailureMidwayLeavesTheFileAsItWas) {
-  const auto dir = scratch_dir("rewrite_fails");
+  const qv_test::ScratchDir scratch("fitron_rewrite_fails");
+  const fs::path dir = scratch.path();
   write_lines(dir / "QV0001.DAT", {"header", "    2", "row 1", "row 2"});
-  const std::string before = read_bytes(dir / "QV0001.DAT");
+  const std::string before = read_file(dir / "QV0001.DAT");
   const auto fail_after_two = [](size_t written) {
     if (written == 2) throw std::runtime_error("disk full");
   };
   EXPECT_THROW(qv::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, fail_after_two),
                std::runtime_error);
-  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), before);
+  EXPECT_EQ(read_file(dir / "QV0001.DAT"), before);
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
 }
 
 TEST(RewriteDeathTest, AProgramKilledMidwayLeavesTheFileIntact) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto dir = scratch_dir("rewrite_killed");
+  const qv_test::ScratchDir scratch("fitron_rewrite_killed");
+  const fs::path dir = scratch.path();
   write_lines(dir / "QV0001.DAT", {"header", "    2", "row 1", "row 2"});
-  const std::string before = read_bytes(dir / "QV0001.DAT");
+  const std::string before = read_file(dir / "QV0001.DAT");
   const auto killed_after_two = [](size_t written) {
     if (written == 2) std::_Exit(9);
   };
   EXPECT_EXIT(qv::replace_file_lines(dir / "QV0001.DAT", {"a", "b", "c", "d"}, killed_after_two),
               ::testing::ExitedWithCode(9), "");
-  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), before);
+  EXPECT_EQ(read_file(dir / "QV0001.DAT"), before);
   // The half-written new file had no name: nothing is left behind.
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
   qv::replace_file_lines(dir / "QV0001.DAT", {"new"});
-  EXPECT_EQ(read_bytes(dir / "QV0001.DAT"), "new\n");
+  EXPECT_EQ(read_file(dir / "QV0001.DAT"), "new\n");
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"QV0001.DAT"});
 }
 
 TEST(Rewrite, AMissingFileIsNamed) {
-  const auto dir = scratch_dir("rewrite_missing");
+  const qv_test::ScratchDir scratch("fitron_rewrite_missing");
+  const fs::path dir = scratch.path();
   EXPECT_THROW(qv::replace_file_lines(dir / "QV0404.DAT", {"x"}), qv::FatalError);
   EXPECT_TRUE(files_in(dir).empty());
 }

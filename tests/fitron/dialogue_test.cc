@@ -5,33 +5,27 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "common/qvfile.h"
 #include "fitron/datafile.h"
 #include "fitron/fit.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 #include "zv_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fitron_test::read_bytes;
-using fitron_test::write_lines;
+using qv_test::read_file;
+using qv_test::write_lines;
 
 // Runs the dialogue in dir (its current directory) on the answers.
 class FitronDialogue : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fitron_test::scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::current_path(previous_); }
+  void SetUp() override { dir_.enter(); }
 
   std::vector<std::string> run(const std::string& answers) {
-    std::istringstream in(answers);
-    std::ostringstream out;
-    qv::Console con(in, out, [](int) {}, false);
+    qv_test::ScriptedConsole con(answers);
     fitron::run(con);
     return con.log();
   }
@@ -50,7 +44,7 @@ class FitronDialogue : public ::testing::Test {
     if (evaluations) *evaluations = progress.evaluations;
     return outcome;
   }
-  fs::path dir_, previous_;
+  qv_test::ScratchDir dir_;
 };
 
 TEST_F(FitronDialogue, IntroductionThenTheFitOverATypedRange) {
@@ -93,13 +87,13 @@ TEST_F(FitronDialogue, ProgressRecordsCountOverTheWholeRun) {
 TEST_F(FitronDialogue, ARefusedFitLeavesTheFileAndGoesOn) {
   // A typed range that holds only the 0 % row: nothing to fit.
   write_lines("ZERO.DAT", {"FINE ZERO", "    3", "     1.000     0.00", "     2.000    40.00", "     4.000   100.00"});
-  const std::string before = read_bytes("ZERO.DAT");
+  const std::string before = read_file("ZERO.DAT");
   const auto log = run("Y\nZERO.DAT\nY\n0.5,1.5\nN\n");
   EXPECT_TRUE(holds(log, " No fit for ZERO.DAT:"));
   EXPECT_TRUE(holds(log, " the size range holds no row with a CPFT above 0: there is nothing to fit."));
   EXPECT_TRUE(holds(log, " The file is left as it was."));
   EXPECT_TRUE(holds(log, " Do you want to calculate another file? "));
-  EXPECT_EQ(read_bytes("ZERO.DAT"), before);
+  EXPECT_EQ(read_file("ZERO.DAT"), before);
 }
 
 }  // namespace

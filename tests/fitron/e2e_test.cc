@@ -1,8 +1,7 @@
 // The real program on files of answers, in a scratch directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,13 +9,15 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 #include "zv_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fitron_test::read_bytes;
-using fitron_test::write_lines;
+using qv_test::read_file;
+using qv_test::write_lines;
 
 struct ProgramRun {
   int status = -1;
@@ -25,21 +26,9 @@ struct ProgramRun {
 
 class FitronRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fitron_test::scratch_dir(std::string("e2e_") +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
   ProgramRun run(const std::string& program, const std::string& answers) {
-    write_lines(dir_ / "answers.txt", {answers});
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/" + program + "' < answers.txt > screen.txt 2>&1";
-    ProgramRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.screen = read_bytes(dir_ / "screen.txt");
-    fs::remove(dir_ / "answers.txt");
-    fs::remove(dir_ / "screen.txt");
-    return r;
+    const qv_test::ProgramRun r = qv_test::run_program(program, dir_, answers + "\n");
+    return {r.status, r.out};
   }
   ProgramRun run_fitron(const std::string& file) { return run("fitron", "Y\n" + file + "\nN\nN\n"); }
   std::vector<std::string> lines_of(const std::string& name) {
@@ -73,7 +62,8 @@ class FitronRun : public ::testing::Test {
     EXPECT_EQ(after[0], qv::format_a(before[0], 66));
     for (size_t i = 2; i < before.size(); ++i) EXPECT_EQ(after[i], qv::format_a(before[i], 76)) << "line " << i + 1;
   }
-  fs::path dir_;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(FitronRun, ADataEntryFileGetsTheLongCountLineAndKeepsEveryOtherLine) {
@@ -99,7 +89,7 @@ TEST_F(FitronRun, ADataEntryFileGetsTheLongCountLineAndKeepsEveryOtherLine) {
 }
 
 TEST_F(FitronRun, AFileFromTheDataEntryProgramItself) {
-  if (!fs::exists(QV_BIN_DIR "/datumo")) GTEST_SKIP() << "the data-entry program is not built";
+  if (!qv_test::program_built("datumo")) GTEST_SKIP() << "the data-entry program is not built";
   write_lines(dir_ / "QVNAME.DAT", {"QV0041.DAT"});
   const ProgramRun made = run("datumo", "Y\nZ\nZV 200/2/.25\n1\n200,2,0.25\nN\n");
   ASSERT_EQ(made.status, 0) << made.screen;
@@ -126,7 +116,7 @@ TEST_F(FitronRun, DosLineEndsAndAnEndMarkAreRead) {
   }
   ASSERT_EQ(run_fitron("UNIX.DAT").status, 0);
   ASSERT_EQ(run_fitron("DOS.DAT").status, 0);
-  EXPECT_EQ(read_bytes(dir_ / "DOS.DAT"), read_bytes(dir_ / "UNIX.DAT"));
+  EXPECT_EQ(read_file(dir_ / "DOS.DAT"), read_file(dir_ / "UNIX.DAT"));
 }
 
 TEST_F(FitronRun, TrailingLinesOfAParticleNumberFileAreCutTo76Columns) {
@@ -155,7 +145,7 @@ TEST_F(FitronRun, TrailingLinesOfAParticleNumberFileAreCutTo76Columns) {
 
 TEST_F(FitronRun, AFileFromTheParticleNumberProgramKeepsItsTrailingLines) {
   for (const char* program : {"datumo", "zrx"})
-    if (!fs::exists(fs::path(QV_BIN_DIR) / program)) GTEST_SKIP() << program << " is not built";
+    if (!qv_test::program_built(program)) GTEST_SKIP() << program << " is not built";
   write_lines(dir_ / "QVNAME.DAT", {"QV0007.DAT"});
   ASSERT_EQ(run("datumo", "Y\nZ\nZV 100/1/.37\n1\n100,1,0.37\nN\n").status, 0);
   ASSERT_EQ(run_fitron("QV0007.DAT").status, 0);
@@ -186,12 +176,12 @@ TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
   };
   for (const auto& c : cases) {
     write_lines(dir_ / "BAD.DAT", c.lines);
-    const std::string before = read_bytes(dir_ / "BAD.DAT");
+    const std::string before = read_file(dir_ / "BAD.DAT");
     const ProgramRun r = run_fitron("BAD.DAT");
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
     EXPECT_NE(r.screen.find(c.line), std::string::npos) << c.what << "\n" << r.screen;
-    EXPECT_EQ(read_bytes(dir_ / "BAD.DAT"), before) << c.what;
+    EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
     EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
   }
 }
@@ -213,12 +203,12 @@ TEST_F(FitronRun, RowsThatAreNoDistributionAreRefusedAndTheFileStays) {
   };
   for (const auto& c : cases) {
     write_lines(dir_ / "BAD.DAT", c.lines);
-    const std::string before = read_bytes(dir_ / "BAD.DAT");
+    const std::string before = read_file(dir_ / "BAD.DAT");
     const ProgramRun r = run_fitron("BAD.DAT");
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
     EXPECT_NE(r.screen.find(c.reason), std::string::npos) << c.what << "\n" << r.screen;
-    EXPECT_EQ(read_bytes(dir_ / "BAD.DAT"), before) << c.what;
+    EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
     EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
   }
 }

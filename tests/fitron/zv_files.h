@@ -1,17 +1,12 @@
 // Data files for the tests: Z-V distributions laid out as the data-entry
-// program writes them, and small helpers for scratch files.
+// program writes them.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/disttable.h"
 #include "common/qvfile.h"
@@ -41,26 +36,6 @@ inline fitron::Rows rows_of(std::initializer_list<std::pair<float, float>> pairs
     r.cpft[r.count] = cpft;
   }
   return r;
-}
-
-inline void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary);
-  for (const auto& line : lines) out << line << "\n";
-}
-
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A fresh scratch directory under the test's temp dir.
-inline std::filesystem::path scratch_dir(std::string_view name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("fitron_" + std::string(name));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 }  // namespace fitron_test
