@@ -2,22 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
+#include "tests/support/scripted_console.h"
 
 namespace zrx {
 namespace {
 
-struct Screen {
-  explicit Screen(const std::string& answers) : in(answers), con(in, out, [](int) {}, false) {}
-  int count(const std::string& record) const {
-    const auto& log = con.log();
-    return static_cast<int>(std::count(log.begin(), log.end(), record));
-  }
-  std::istringstream in;
-  std::ostringstream out;
-  qv::Console con;
-};
+using Screen = qv_test::ScriptedConsole;
 
 TEST(Introduction, QOnTheFourthScreenEndsTheProgram) {
   // A blank answer repeats the skip question; "n" shows the four screens.

@@ -1,17 +1,16 @@
 // Runs the zrx program itself on files of answers in a scratch directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 #ifdef QV_HAVE_CURVEPREP_LIB
 #include "curveprep/plotdata.h"
 #endif
@@ -35,37 +34,37 @@ const std::vector<std::string> kFittedFile = {
     "    20.000   100.00    29.29   0.00888     0.09    40.00 0.111E+07 0.111E+07",
 };
 
-struct Scratch {
-  explicit Scratch(const std::string& name)
-      : dir(fs::path(::testing::TempDir()) / ("zrx_e2e_" + name + "_" + std::to_string(getpid()))) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+struct Scratch : qv_test::ScratchDir {
+  explicit Scratch(const std::string& name) : qv_test::ScratchDir("zrx_e2e_" + name + "_" + std::to_string(getpid())) {
     write("QVNAME.DAT", {"QV0007.DAT"});
   }
-  ~Scratch() { fs::remove_all(dir); }
 
   void write(const std::string& name, const std::vector<std::string>& lines) const {
-    std::ofstream out(dir / name);
-    for (const std::string& l : lines) out << l << "\r\n";
+    write_lines(name, lines, "\r\n");
   }
   // Runs zrx with the answers on standard input; its exit status.
-  int run(const std::string& answers) const {
-    std::ofstream(dir / "answers.txt") << answers;
-    const std::string cmd = "cd '" + dir.string() + "' && '" QV_BIN_DIR "/zrx' < answers.txt > screen.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int run(const std::string& answers) { return run_program("zrx", answers); }
+  // Runs a program of the suite in the folder; its exit status.
+  int run_program(const std::string& program, const std::string& answers) {
+    const qv_test::ProgramRun r = qv_test::run_program(program, dir, answers);
+    screen_ = r.out;
+    return r.status;
   }
   std::vector<std::string> lines(const std::string& name) const {
     return qv::read_text_lines(dir / name).value_or(std::vector<std::string>{});
   }
+  // The last program's screen, a line end after each line.
   std::string screen() const {
     std::string all;
-    for (const std::string& l : lines("screen.txt")) all += l + "\n";
+    for (std::string l : qv_test::split_lines(screen_)) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      all += l + "\n";
+    }
     return all;
   }
-  bool exists(const std::string& name) const { return fs::exists(dir / name); }
 
-  fs::path dir;
+  const fs::path dir = path();
+  std::string screen_;
 };
 
 int occurrences(const std::string& text, const std::string& what) {
@@ -317,16 +316,10 @@ TEST(EndToEnd, FileNotLaidOutEndsTheProgramNamingFileAndLine) {
 namespace {
 
 TEST(EndToEnd, DatumoThenFitronThenZrx) {
-  if (!fs::exists(QV_BIN_DIR "/datumo") || !fs::exists(QV_BIN_DIR "/fitron"))
+  if (!qv_test::program_built("datumo") || !qv_test::program_built("fitron"))
     GTEST_SKIP() << "datumo and fitron are not built in " QV_BIN_DIR;
   Scratch s("chain");
-  auto run = [&](const char* program, const std::string& answers) {
-    std::ofstream(s.dir / "answers.txt") << answers;
-    const std::string cmd = "cd '" + s.dir.string() + "' && '" QV_BIN_DIR "/" + program +
-                            "' < answers.txt > screen.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  auto run = [&](const char* program, const std::string& answers) { return s.run_program(program, answers); };
   // DATUMO: the Z-V model DL = 100, Ds = 1, n = 0.37, SF 1, into QV0007.DAT;
   // FITRON fits it in place; ZRX writes QV0008.DAT from it.
   ASSERT_EQ(run("datumo", "y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n"), 0) << s.screen();
