@@ -15,16 +15,16 @@ ScriptedConsole::ScriptedConsole(const std::string& answers)
 
 ScriptedConsole::ScriptedConsole(const std::vector<std::string>& answers) : ScriptedConsole(answer_lines(answers)) {}
 
-int ScriptedConsole::count(const std::string& record) const {
+int ScriptedConsole::count(std::string_view record) const {
   return static_cast<int>(std::count(log().begin(), log().end(), record));
 }
 
-int ScriptedConsole::count_containing(const std::string& text) const {
+int ScriptedConsole::count_containing(std::string_view text) const {
   return static_cast<int>(
       std::count_if(log().begin(), log().end(), [&](const std::string& r) { return r.find(text) != std::string::npos; }));
 }
 
-int ScriptedConsole::find(const std::string& text, int from) const {
+int ScriptedConsole::find(std::string_view text, int from) const {
   for (int i = std::max(from, 0); i < static_cast<int>(log().size()); ++i)
     if (log()[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
   return -1;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/console.h"
@@ -26,10 +27,10 @@ class ScriptedConsole {
   // The screen as the stream received it.
   std::string screen() const { return out_.str(); }
   // How many records are exactly record, and how many contain text.
-  int count(const std::string& record) const;
-  int count_containing(const std::string& text) const;
+  int count(std::string_view record) const;
+  int count_containing(std::string_view text) const;
   // Index of the first record containing text at or after from, or -1.
-  int find(const std::string& text, int from = 0) const;
+  int find(std::string_view text, int from = 0) const;
 
  private:
   std::istringstream in_;

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 #include "traven/blend.h"
 
 namespace traven {
@@ -20,26 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // A console over scripted answers, with no pause.
-struct Scripted {
-  explicit Scripted(const std::string& answers) : in(answers), con(in, out, [](int) {}, false) {}
-  int count(std::string_view record) const {
-    return static_cast<int>(std::count(con.log().begin(), con.log().end(), record));
-  }
-  // Index of the first record containing text, or -1.
-  int find(std::string_view text) const {
-    const auto& log = con.log();
-    for (size_t i = 0; i < log.size(); ++i)
-      if (log[i].find(text) != std::string::npos) return static_cast<int>(i);
-    return -1;
-  }
-  std::istringstream in;
-  std::ostringstream out;
-  qv::Console con;
-};
+using Scripted = qv_test::ScriptedConsole;
 
+// Lines with DOS line ends, as old files have them.
 void write_file(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path);
-  for (const auto& line : lines) out << line << "\r\n";
+  qv_test::write_lines(path, lines, "\r\n");
 }
 
 // A small QV data file on grid sizes: 100 % at 104.555 um down to 0 at
@@ -55,16 +40,8 @@ std::vector<std::string> small_qv_file(std::string_view label, double sf) {
 // Runs each test in a scratch directory of its own.
 class InScratchDirectory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("traven_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::current_path(previous_); }
-  fs::path dir_, previous_;
+  void SetUp() override { dir_.enter(); }
+  qv_test::ScratchDir dir_;
 };
 
 constexpr std::string_view kModeFirstLine =

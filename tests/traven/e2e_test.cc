@@ -1,36 +1,24 @@
 // The real program on files of answers, in a scratch directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/disttable.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/zentra_volm.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path);
-  for (const auto& line : lines) out << line << "\n";
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qv_test::write_lines;
 
 // A Z-V distribution written as the data-entry program writes it: on the
 // grid from the size just above DL to the first size below Ds.
@@ -43,21 +31,10 @@ struct ProgramRun {
 
 class TravenRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("traven_e2e_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    write_file(dir_ / "QVNAME.DAT", {"QV0010.DAT"});
-  }
+  void SetUp() override { write_lines(dir_ / "QVNAME.DAT", {"QV0010.DAT"}); }
   ProgramRun run_traven(const std::string& answers) {
-    write_file(dir_ / "answers.txt", {answers});
-    const std::string command = "cd '" + dir_.string() + "' && '" QV_BIN_DIR "/traven' < answers.txt > screen.txt 2>&1";
-    ProgramRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.screen = read_all(dir_ / "screen.txt");
-    return r;
+    const qv_test::ProgramRun r = qv_test::run_program("traven", dir_, answers + "\n");
+    return {r.status, r.out};
   }
   // The blend file's lines, checked for the layout every QV data file has.
   std::vector<std::string> blend_file(const std::string& name) {
@@ -85,14 +62,15 @@ class TravenRun : public ::testing::Test {
     EXPECT_EQ(lines->back().substr(47, 9), "    40.00");
     return *lines;
   }
-  fs::path dir_;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(TravenRun, MixesTwoDataFilesAndStoresTheBlend) {
   const auto a = zentra_volm_file("ZV 100/1/.37", 100, 1, 0.37, 1.0f);
   const auto b = zentra_volm_file("ZV 20/.5/.6", 20, 0.5, 0.6, 2.0f);
-  write_file(dir_ / "QV0001.DAT", a);
-  write_file(dir_ / "QV0002.DAT", b);
+  write_lines(dir_ / "QV0001.DAT", a);
+  write_lines(dir_ / "QV0002.DAT", b);
   const ProgramRun r = run_traven("Y\nM\n2\nE\nQV0001.DAT\nE\nQV0002.DAT\nY\nY\nBLEND 50/50\n50\nN\n");
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_NE(r.screen.find("*******  This blend has been stored in file: QV0010.DAT"), std::string::npos);
@@ -113,7 +91,7 @@ TEST_F(TravenRun, MixesTwoDataFilesAndStoresTheBlend) {
 }
 
 TEST_F(TravenRun, HandMadeFileCompletedByA100PercentMix) {
-  write_file(dir_ / "HAND.DAT", {"HAND MADE", "    5", "   2.0   0.0", "   5.0  12.0", "  20.0  45.0",
+  write_lines(dir_ / "HAND.DAT", {"HAND MADE", "    5", "   2.0   0.0", "   5.0  12.0", "  20.0  45.0",
                                  "  60.0  80.0", " 150.0 100.0"});
   const ProgramRun r = run_traven("N\n\n\n\n\nM\n2\nE\nHAND.DAT\n1\nE\nHAND.DAT\n1\nY\nY\nCOMPLETED\n100\nN\n");
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -134,7 +112,7 @@ TEST_F(TravenRun, HandMadeFileCompletedByA100PercentMix) {
 }
 
 TEST_F(TravenRun, UnreadableDataFileEndsTheRunNamingIt) {
-  write_file(dir_ / "BAD.DAT", {"BAD FILE", "    3", "   2.0   0.0", "   x.0  12.0", " 150.0 100.0"});
+  write_lines(dir_ / "BAD.DAT", {"BAD FILE", "    3", "   2.0   0.0", "   x.0  12.0", " 150.0 100.0"});
   const ProgramRun r = run_traven("Y\nM\n2\nE\nBAD.DAT\n");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos);
