@@ -102,7 +102,7 @@ TEST_F(CurveprepRun, ZrxVersusSizeOfACoarsePowderIsAGraphWithoutRows) {
                                                            " " + qv::format_a("ZRX", 80), "", legend, legend}));
   EXPECT_EQ(lines("PL0007.DEF").size(), 2u);
   EXPECT_EQ(lines("PLNAME.DAT"), std::vector<std::string>{"PL0008.DAT"});
-  auto screen = qv_test::split_lines(screen_);
+  auto screen = qv_test::screen_lines(screen_);
   EXPECT_NE(std::find(screen.begin(), screen.end(),
                       " No point of these lines lies in the plot's range: the graph has no rows."),
             screen.end());
@@ -120,7 +120,7 @@ TEST_F(CurveprepRun, IpsVersusWeightSolids) {
 
 TEST_F(CurveprepRun, FileWithoutIpsTableEndsWithAMessage) {
   EXPECT_NE(run("8\n1\nQV0001.DAT\nIPS\n\nn\n"), 0);
-  auto screen = qv_test::split_lines(screen_);
+  auto screen = qv_test::screen_lines(screen_);
   EXPECT_NE(std::find(screen.begin(), screen.end(), " The file called QV0001.DAT                     does not contain"),
             screen.end());
   EXPECT_FALSE(fs::exists(dir_ / "PL0007.DAT"));

@@ -2,15 +2,17 @@
 // count, and the plot files of a scripted run of the program.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "pointprep/dialogue.h"
 #include "pointprep/points.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 
@@ -56,9 +58,7 @@ struct Session {
 
 // The point count, the points and the correction dialogue of one line.
 Session points_dialogue(const std::string& answers) {
-  std::istringstream in(answers);
-  std::ostringstream out;
-  qv::Console con(in, out, [](int) {}, false);
+  qv_test::ScriptedConsole con(answers);
   Session s;
   pointprep::ask_points(con, s.line);
   s.log = con.log();
@@ -151,13 +151,10 @@ TEST(PointprepGraphs, LinesWithoutPointsGiveAGraphWithoutRows) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("pointprep_empty" + std::to_string(++n));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const qv_test::ScratchDir scratch("pointprep_empty" + std::to_string(++n));
+    const fs::path dir = scratch.path();
     std::ofstream(dir / "PLNAME.DAT") << "PL0001.DAT\n";
-    std::istringstream in(c.answers);
-    std::ostringstream out;
-    qv::Console con(in, out, [](int) {}, false);
+    qv_test::ScriptedConsole con(c.answers);
     pointprep::run(con, dir);
     const auto& log = con.log();
     const std::string notice = "  No point of these lines lies in the plot's range: the graph has no rows.";
@@ -174,17 +171,9 @@ TEST(PointprepGraphs, LinesWithoutPointsGiveAGraphWithoutRows) {
   }
 }
 
-// Runs the program itself in a scratch directory on a file of answers.
-int run_program(const fs::path& dir, const std::string& answers) {
-  std::ofstream(dir / "answers.txt") << answers;
-  const std::string cmd = "cd '" + dir.string() + "' && '" QV_BIN_DIR "/pointprep' < answers.txt > screen.txt 2>&1";
-  return std::system(cmd.c_str());
-}
-
 TEST(PointprepProgram, TwoLinesWithCorrectionsGiveBothFiles) {
-  const fs::path dir = fs::path(testing::TempDir()) / "pointprep_run";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const qv_test::ScratchDir scratch("pointprep_run");
+  const fs::path dir = scratch.path();
   std::ofstream(dir / "PLNAME.DAT") << "PL0041.DAT\n";
   const std::string answers =
       "2\n"
@@ -195,7 +184,8 @@ TEST(PointprepProgram, TwoLinesWithCorrectionsGiveBothFiles) {
       "Kiln 1\nfired in air\n"
       "Kiln 2\nfired in nitrogen\n"
       "n\n";
-  ASSERT_EQ(run_program(dir, answers), 0);
+  const qv_test::ProgramRun run = qv_test::run_program("pointprep", dir, answers);
+  ASSERT_EQ(run.status, 0);
 
   auto data = *qv::read_text_lines(dir / "PL0041.DAT");
   const std::vector<std::string> expected{
@@ -224,7 +214,7 @@ TEST(PointprepProgram, TwoLinesWithCorrectionsGiveBothFiles) {
   };
   EXPECT_EQ(def, expected_def);
   EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"), std::vector<std::string>{"PL0042.DAT"});
-  auto screen = *qv::read_text_lines(dir / "screen.txt");
+  auto screen = qv_test::screen_lines(run.out);
   EXPECT_NE(std::find(screen.begin(), screen.end(), qv::format_a("This data is stored on PL0041.DAT", 53)),
             screen.end());
 }

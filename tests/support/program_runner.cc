@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -56,6 +57,18 @@ std::string read_all(int fd) {
 }
 
 }  // namespace
+
+std::vector<std::string> screen_lines(std::string_view output) {
+  std::vector<std::string> lines;
+  while (!output.empty()) {
+    const size_t end = std::min(output.find('\n'), output.size());
+    std::string line(output.substr(0, end));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    output.remove_prefix(std::min(end + 1, output.size()));
+  }
+  return lines;
+}
 
 std::filesystem::path program_path(std::string_view name) { return std::filesystem::path(QV_BIN_DIR) / name; }
 

@@ -21,6 +21,10 @@ struct ProgramRun {
 
 enum class Output { Merged, Separate };
 
+// The lines of a program's output as the suite's text reader gives a file's:
+// without their line ends, a CR before a line end dropped.
+std::vector<std::string> screen_lines(std::string_view output);
+
 // The path of a built program (QV_BIN_DIR/<name>).
 std::filesystem::path program_path(std::string_view name);
 // Whether that program has been built.

@@ -56,10 +56,7 @@ struct Scratch : qv_test::ScratchDir {
   // The last program's screen, a line end after each line.
   std::string screen() const {
     std::string all;
-    for (std::string l : qv_test::split_lines(screen_)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      all += l + "\n";
-    }
+    for (const std::string& l : qv_test::screen_lines(screen_)) all += l + "\n";
     return all;
   }
 
