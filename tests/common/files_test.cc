@@ -15,6 +15,7 @@
 
 #include "common/console.h"
 #include "common/qvfile.h"
+#include "tests/support/scratch_dir.h"
 
 namespace qv {
 namespace {
@@ -22,27 +23,17 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void TearDown() override { use_unnamed_temporaries(true); }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir / name, std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  void write(const std::string& name, const std::string& content) { scratch_.write(name, content); }
+  std::string read(const std::string& name) { return scratch_.read(name); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir;
+  qv_test::ScratchDir scratch_;
+  const fs::path dir = scratch_.path();
 };
 
 // Runs write with the file-size limit set to bytes, as a program of the

@@ -1,35 +1,26 @@
 #include "common/qvfile.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 namespace qv {
 namespace {
 namespace fs = std::filesystem;
 
+// A scratch folder and a console without answers for each test.
 class ScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("qvfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir / name, std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  fs::path dir;
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out, [](int) {}, false};
+  void write(const std::string& name, const std::string& content) { scratch_.write(name, content); }
+  std::string read(const std::string& name) { return scratch_.read(name); }
+  qv_test::ScratchDir scratch_;
+  const fs::path dir = scratch_.path();
+  qv_test::ScriptedConsole script_;
+  Console& con = script_.con;
 };
 
 using NextName = ScratchDir;

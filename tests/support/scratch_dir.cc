@@ -1,7 +1,6 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -41,15 +40,19 @@ void write_lines(const fs::path& path, const std::vector<std::string>& lines, st
 
 namespace {
 
-// "Suite_Name_pid" of the running test, with the slashes of parameterised
-// tests made underscores so the name is one folder; the process number keeps
-// apart test programs run at once that hold tests of one name.
+// "program_Suite_Name" of the running test, with the slashes of
+// parameterised tests made underscores so the name is one folder. The test
+// program's name keeps apart programs run at once that hold tests of one
+// name; a death test's child, the same program, finds its parent's folder.
 std::string current_test_name() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "scratch";
+  std::string name = (ec ? std::string("tests") : program.filename().string()) + "_" +
+                     (info ? std::string(info->test_suite_name()) + "_" + info->name() : "scratch");
   for (char& c : name)
     if (c == '/') c = '_';
-  return name + "_" + std::to_string(::getpid());
+  return name;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void write_lines(const fs::path& path, const std::vector<std::string>& lines, st
 class ScratchDir {
  public:
   // A folder under GoogleTest's temporary folder named after the running test
-  // (suite, name and process), or name when one is given; emptied if it
+  // (test program, suite and name), or name when one is given; emptied if it
   // exists.
   ScratchDir();
   explicit ScratchDir(std::string_view name);

@@ -11,6 +11,7 @@
 
 #include "common/console.h"
 #include "common/disttable.h"
+#include "tests/support/scripted_console.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_engine.h"
@@ -238,9 +239,7 @@ TEST(SearchEnumeration, LeadingHundredPercentLeavesTheRestAtZero) {
 }
 
 std::vector<std::string> dialogue_log(const SearchInput& in) {
-  std::istringstream answers;
-  std::ostringstream screen;
-  qv::Console con(answers, screen, [](int) {}, false);
+  qv_test::ScriptedConsole con;
   search_dialogue(con, in);
   return con.log();
 }
@@ -358,9 +357,7 @@ TEST(SearchDialogue, NoticeFollowsTheCountRecordForRecord) {
 }
 
 TEST(RunningNotice, CoalescedBeyondTheExactCount) {
-  std::istringstream answers;
-  std::ostringstream screen;
-  qv::Console con(answers, screen, [](int) {}, false);
+  qv_test::ScriptedConsole con;
   double now = 0;
   RunningNotice notice(con, [&] { return now; });
   for (std::int64_t c = 1000; c <= 2000000; c += 1000) notice.advance(c);
