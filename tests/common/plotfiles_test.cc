@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "common/qvfile.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 
@@ -233,12 +234,9 @@ TEST(PlotFiles, DescriptionRecords) {
 
 TEST(PlotFiles, NextNamesRefuseWithoutDatAndNeverOverwrite) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(testing::TempDir()) / "plotfiles_names";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::istringstream in;
-  std::ostringstream out;
-  qv::Console con(in, out, [](int) {}, false);
+  const qv_test::ScratchDir scratch("plotfiles_names");
+  const fs::path dir = scratch.path();
+  qv_test::ScriptedConsole con;
 
   std::ofstream(dir / "PLNAME.DAT") << "PL0012.DAT\n";
   qv::PlotNames names = qv::next_plot_names(con, dir);
