@@ -14,6 +14,7 @@
 
 #include "common/disttable.h"
 #include "datumo/models.h"
+#include "tests/traven/search_inputs.h"
 #include "traven/blend.h"
 #include "traven/load.h"
 #include "traven/search.h"
@@ -139,17 +140,7 @@ inline std::vector<Powder> realistic_powders(unsigned seed) {
   return out;
 }
 
-inline SearchInput full_range(SearchMode mode, int n, int increment) {
-  SearchInput in;
-  in.mode = mode;
-  in.n = n;
-  in.increment = increment;
-  for (int k = 1; k <= n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
-  }
-  return in;
-}
+using traven_test::full_range;
 
 // A target search over files with these header values.
 inline SearchInput target_input(SearchMode mode, const std::vector<float>& ssa, const std::vector<double>& zrx,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/disttable.h"
+#include "tests/traven/search_inputs.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_engine.h"
@@ -38,13 +39,8 @@ SearchInput bench_input(SearchMode mode, int n, int increment) {
   static const float kTop[] = {0, 2000, 600, 1200, 60, 250, 20, 700, 8, 40, 1500};
   static const float kBottom[] = {0, 150, 8, 40, 0.6f, 3, 0.25f, 20, 0.1f, 0.4f, 60};
   static const float kModulus[] = {0, 0.9f, 0.45f, 0.7f, 0.37f, 0.55f, 0.6f, 1.2f, 0.5f, 0.3f, 0.8f};
-  SearchInput in;
-  in.mode = mode;
-  in.n = n;
-  in.increment = increment;
+  SearchInput in = traven_test::full_range(mode, n, increment);
   for (int k = 1; k <= n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
     in.ssa[k] = kSsa[k];
     in.zrx[k] = 1.0e10 * kSsa[k] * kSsa[k] * kSsa[k];
   }

@@ -12,6 +12,7 @@
 #include "common/console.h"
 #include "common/disttable.h"
 #include "tests/support/scripted_console.h"
+#include "tests/traven/search_inputs.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_engine.h"
@@ -22,17 +23,7 @@ namespace {
 
 using traven_reference::literal_search;
 
-SearchInput full_range(SearchMode mode, int n, int increment) {
-  SearchInput in;
-  in.mode = mode;
-  in.n = n;
-  in.increment = increment;
-  for (int k = 1; k <= n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
-  }
-  return in;
-}
+using traven_test::full_range;
 
 // A made-up grid CPFT table: distribution k falls from 100 % to 0 over the
 // grid, with its own shape.
