@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scripted_console.h"
 
 namespace qv {
 namespace {
 
-struct Screen {
-  explicit Screen(const std::string& answers = "") : in(answers), con(in, out, [](int) {}, false) {}
-  std::istringstream in;
-  std::ostringstream out;
-  Console con;
-};
+using Screen = qv_test::ScriptedConsole;
 
 TEST(CarriageControl, BlankStartsALineAndPlusOverwritesIt) {
   Screen s;
@@ -22,7 +18,7 @@ TEST(CarriageControl, BlankStartsALineAndPlusOverwritesIt) {
   s.con.put("+ RUNNING, Please Wait");
   s.con.put("+" + std::string(21, ' '));
   s.con.finish();
-  EXPECT_EQ(s.out.str(), "\n\nHello\r RUNNING, Please Wait\r" + std::string(21, ' ') + "\n");
+  EXPECT_EQ(s.screen(), "\n\nHello\r RUNNING, Please Wait\r" + std::string(21, ' ') + "\n");
   ASSERT_EQ(s.con.log().size(), 5u);
   EXPECT_EQ(s.con.log()[2], " Hello");
 }
@@ -36,7 +32,7 @@ TEST(CarriageControl, PromptKeepsTheCursorOnItsLine) {
   // A record that isn't a prompt ends its line before the answer is read.
   s.con.write("\" Enter two title lines: \"");
   EXPECT_EQ(s.con.read_line(), "abc");
-  EXPECT_EQ(s.out.str(), "Enter n : \nEnter two title lines: \n");
+  EXPECT_EQ(s.screen(), "Enter n : \nEnter two title lines: \n");
 }
 
 TEST(Messages, BrokenAtBlanksToFitTheScreen) {
