@@ -1,0 +1,155 @@
+#include "common/qvtable.h"
+
+#include <cstdio>
+
+#include "common/fields.h"
+
+namespace qv {
+
+namespace {
+
+// Columns of a full row: F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3.
+constexpr std::array<int, kRowColumns> kWidths = {10, 9, 9, 10, 9, 9, 10, 10};
+constexpr std::size_t kRowWidth = 76;
+
+std::string_view strip(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The first character of a line that is no text, or -1.
+int control_character(std::string_view line) {
+  for (char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7f) return u;
+  }
+  return -1;
+}
+
+// The row read by its columns; false when it doesn't stand in them.
+bool read_by_columns(std::string_view line, TableRow& row) {
+  if (line.find('\t') != std::string_view::npos) return false;
+  if (line.size() > kRowWidth && !blank(line.substr(kRowWidth))) return false;
+  std::size_t col = 0;
+  for (std::size_t k = 0; k < kRowColumns; ++k) {
+    const auto w = static_cast<std::size_t>(kWidths[k]);
+    const std::string_view field = col < line.size() ? strip(line.substr(col, w)) : std::string_view{};
+    col += w;
+    if (field.empty()) continue;
+    // A blank inside a field: values apart by blanks, not in columns.
+    if (field.find(' ') != std::string_view::npos) return false;
+    if (!parse_number(field, row.value[k])) return false;
+    row.text[k] = std::string(field);
+  }
+  return row.has(0) && row.has(1);
+}
+
+bool read_free_form(std::string_view line, TableRow& row) {
+  const auto tokens = free_form_tokens(line);
+  if (tokens.size() < 2) return false;
+  const std::size_t taken = tokens.size() == kRowColumns ? kRowColumns : 2;
+  TableRow r;
+  r.line = row.line;
+  for (std::size_t k = 0; k < taken; ++k) {
+    if (!parse_number(tokens[k], r.value[k])) {
+      if (k < 2) return false;
+      // Eight values of which one isn't a number: the size and CPFT only.
+      for (std::size_t j = 2; j < kRowColumns; ++j) {
+        r.value[j] = 0;
+        r.text[j].clear();
+      }
+      break;
+    }
+    r.text[k] = std::string(tokens[k]);
+  }
+  row = r;
+  return true;
+}
+
+}  // namespace
+
+std::optional<CountLine> parse_count_line(std::string_view line) {
+  const auto count = parse_count(line);
+  if (!count) return std::nullopt;
+  CountLine c;
+  c.count = *count;
+  const bool says_fit = line.find("LEAST SQS") != std::string_view::npos;
+  int ignored = 0;
+  LeastSquaresFit f;
+  if (read_record(line, "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", ignored, f.dl_um, f.ds_um, f.n, f.sum_of_squares)) {
+    if (says_fit) return std::nullopt;
+    f = LeastSquaresFit{};
+  }
+  if (f.dl_um > 0 && says_fit) c.fit = f;
+  // Anything on the line besides the count that isn't FITRON's form.
+  const auto tokens = free_form_tokens(line);
+  c.plain = tokens.size() == 1 || says_fit;
+  return c;
+}
+
+QvTable read_qv_table(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  const std::string name = path.string();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const int c = control_character(lines[i]); c >= 0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(c));
+      throw FileFormatError(name, static_cast<int>(i) + 1,
+                            std::string("the line holds the character ") + code + ", which is not text");
+    }
+  }
+  QvTable t;
+  if (lines.empty()) throw FileFormatError(name, 1, "the file is empty");
+  QvHeader& h = t.header;
+  if (const auto bad = read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
+    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
+                                         "SF field (columns 61-65)"};
+    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
+    throw FileFormatError(
+        name, 1,
+        "the " + std::string(field) + " holds \"" + std::string(strip(bad->text)) + "\", which is not a number");
+  }
+  const std::string header = format_a(lines[0], 65);
+  t.ssa_blank = blank(header.substr(27, 8));
+  t.zrx_blank = blank(header.substr(42, 12));
+  t.shape_factor_blank = blank(header.substr(60, 5));
+  t.average_shape_factor = header.substr(54, 6) == "AveSF=";
+
+  if (lines.size() < 2) throw FileFormatError(name, 2, "the file ends before the count line");
+  const auto count = parse_count_line(lines[1]);
+  if (!count) {
+    throw FileFormatError(name, 2,
+                          lines[1].find("LEAST SQS") != std::string::npos
+                              ? "the count line's fitted values (DL, Ds, n, SUM SQS) can't be read by their columns"
+                              : "the count line does not start with the number of rows");
+  }
+  if (count->count < 1 || count->count > kMaxPoints) {
+    throw FileFormatError(name, 2,
+                          "the count is " + std::to_string(count->count) + "; a QV data file holds 1 to 100 rows");
+  }
+  t.count_line = *count;
+  for (int r = 1; r <= count->count; ++r) {
+    const auto index = static_cast<std::size_t>(r) + 1;
+    if (index >= lines.size()) {
+      throw FileFormatError(name, r + 2,
+                            "the file ends after " + std::to_string(r - 1) + " rows; the count line says " +
+                                std::to_string(count->count));
+    }
+    TableRow row;
+    row.line = r + 2;
+    if (!read_by_columns(lines[index], row)) {
+      row = TableRow{};
+      row.line = r + 2;
+      if (!read_free_form(lines[index], row)) {
+        throw FileFormatError(name, r + 2,
+                              "a size and a CPFT were expected, found \"" + std::string(strip(lines[index])) + "\"");
+      }
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+}  // namespace qv
