@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "traven/search_bounds.h"
 #include "traven/search_engine.h"
 #include "traven/search_plan.h"
+#include "traven/search_tails.h"
 
 namespace traven {
 
@@ -23,8 +25,9 @@ namespace {
 
 class Worker {
  public:
-  explicit Worker(const Plan& plan, std::atomic<std::int64_t>& done)
+  Worker(const Plan& plan, const TailTable* tails, std::atomic<std::int64_t>& done)
       : plan_(plan),
+        tails_(tails),
         done_(done),
         upper_(kUpperRule, 10, plan.mode == SearchMode::TargetZrx ? kEmptyUpperZrx : kEmptyUpperSsa),
         lower_(kLowerRule, 10, 0.0),
@@ -100,6 +103,12 @@ class Worker {
         offer_target(acc_[static_cast<size_t>(n - 1)] +
                      static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * plan_.coef[static_cast<size_t>(n)]);
       }
+      return;
+    }
+    if (tails_ && k == n - kTailLevels + 1) {
+      tail_search(s);
+      pending_ += count(k, s);
+      if (pending_ >= (1 << 16)) flush();
       return;
     }
     if (k == n - 1) {
@@ -192,6 +201,40 @@ class Worker {
     return target_branch_outside(plan_, acc_[static_cast<size_t>(k - 1)], k, s, low, high);
   }
 
+  // The last four levels of a target search: the completions whose sum can
+  // give a value in the window, found in the sorted table of tails, are
+  // worked out as the walk would (the same sums in the same order; a
+  // level at 0 adds nothing).
+  void tail_search(int s) {
+    const int k = plan_.n - kTailLevels + 1;
+    double low = 0, high = 0;
+    if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return;
+    const double acc = acc_[static_cast<size_t>(k - 1)];
+    const int rest = 100 - s;
+    // The sums whose stored value lies in [low, high]: for 4-byte values,
+    // those that round to them, from half-way to the value below low to
+    // half-way to the value above high.
+    double a = low, b = high;
+    if (plan_.single) {
+      a = (next_down(low, true) + low) / 2;
+      b = (high + next_up(high, true)) / 2;
+    }
+    const double allow = (std::fabs(acc) + rest / 100.0 * plan_.coef_abs[static_cast<size_t>(k)]) * 0x1p-47 + 1e-300;
+    const std::vector<TailTable::Tail>& tails = tails_->tails(rest);
+    auto it = std::lower_bound(tails.begin(), tails.end(), a - acc - allow,
+                               [](const TailTable::Tail& t, double v) { return t.sum < v; });
+    const double end = b - acc + allow;
+    for (; it != tails.end() && it->sum <= end; ++it) {
+      double sum = acc;
+      for (int j = 0; j < kTailLevels; ++j) {
+        const int v = it->percent[static_cast<size_t>(j)];
+        seq_[static_cast<size_t>(k - 1 + j)] = static_cast<std::uint8_t>(v);
+        sum += static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * plan_.coef[static_cast<size_t>(k + j)];
+      }
+      offer_target(sum);
+    }
+  }
+
   // The last two levels of a target search: level n-1 takes v, level n the
   // rest; only the passes whose value can lie in the window are evaluated.
   void fiber_target(int s) {
@@ -252,6 +295,7 @@ class Worker {
   }
 
   const Plan& plan_;
+  const TailTable* tails_;
   std::atomic<std::int64_t>& done_;
   std::int64_t pending_ = 0;
   std::int64_t computed_ = 0;
@@ -310,7 +354,9 @@ SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& p
   std::atomic<size_t> next{0};
   std::vector<Worker> workers;
   workers.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers.emplace_back(plan, done);
+  std::unique_ptr<TailTable> tails;
+  if (TailTable::wanted(plan)) tails = std::make_unique<TailTable>(plan);
+  for (int i = 0; i < threads; ++i) workers.emplace_back(plan, tails.get(), done);
   std::mutex mutex;
   std::condition_variable finished;
   int running = threads;
