@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "common/qvfile.h"
+#include "kolver/csv.h"
 #include "kolver/input.h"
 #include "kolver/table.h"
 
@@ -92,13 +93,15 @@ ChosenInput choose_input(qv::Console& con) {
       con.message(qv::cannot_open_message(chosen.name));
       continue;
     }
-    auto read = read_size_cpft(*lines);
+    // A CSV file is read by its own rules into the points of a plain file.
+    const bool csv = is_csv_name(chosen.name);
+    auto read = csv ? read_csv_points(*lines) : read_size_cpft(*lines);
     if (const auto* e = std::get_if<InputError>(&read)) {
       con.message(chosen.name + ", line " + std::to_string(e->line) + ": " + e->what);
       continue;
     }
     chosen.file = std::get<SizeCpftFile>(std::move(read));
-    chosen.qv_named = named_as_qv_file(typed);
+    chosen.qv_named = !csv && named_as_qv_file(typed);
     const SizeCpftFile& f = chosen.file;
     const bool kept_as_is = chosen.qv_named && consecutive_grid_start(f.size, f.count);
     int row = 0;
