@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -12,7 +14,9 @@
 #include "common/console.h"
 #include "common/disttable.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/zentra_volm.h"
 #include "tests/traven/search_inputs.h"
+#include "traven/load.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_engine.h"
@@ -178,6 +182,156 @@ TEST(SearchAgainstLiteral, LargerSearchesWithCutOffs) {
     in.zrx_target = ties ? 2.0e12 : 3.0e12;
     if (in.mode == SearchMode::DensestPacking) fill_cpft(in, 25, rng, round == 5);
     expect_same_list(run_search_on_threads(in, {}, 4), literal_search(in).result, describe(in));
+  }
+}
+
+// The families that defeat cutting branches off by value alone: one
+// powder's lots (identical SSAs), evenly spread and grouped SSAs, Z-V files,
+// and targets that compositions reach exactly, so that the kept lists fill
+// with ties. 2 to 7 distributions at 1 to 10 %, small enough for the plain
+// loops.
+struct Family {
+  std::string name;
+  std::vector<float> ssa;     // one per distribution, the first n used
+  std::vector<double> zrx;
+};
+
+// The header values of Z-V files with these parameters, as the data-entry
+// program tabulates them (F8.5 and E12.5 on the header line).
+Family zentra_volm_family() {
+  struct P {
+    double dl, ds, n;
+    float sf;
+  };
+  static const P kFiles[] = {{100, 1, 0.37, 1},   {2000, 150, 0.9, 1.37f}, {600, 8, 0.45, 2.44f},
+                             {1200, 40, 0.7, 1},  {60, 0.6, 0.37, 1.18f},  {250, 3, 0.55, 4.40f},
+                             {20, 0.25, 0.6, 1}};
+  Family f{"Z-V files", {}, {}};
+  for (const P& p : kFiles) {
+    qv::Column size{}, cpft{};
+    const int count = qv_test::zentra_volm_columns(p.dl, p.ds, static_cast<float>(p.n), size, cpft);
+    const qv::DistTable t = qv::compute_table(size, cpft, count, p.sf);
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.5f", static_cast<double>(t.ssa));
+    f.ssa.push_back(std::strtof(text, nullptr));
+    std::snprintf(text, sizeof text, "%.4e", t.zrx);
+    f.zrx.push_back(std::strtod(text, nullptr));
+  }
+  return f;
+}
+
+std::vector<Family> adversarial_families() {
+  std::vector<Family> out;
+  out.push_back({"identical", std::vector<float>(7, 0.74167f), std::vector<double>(7, 3.2716e13)});
+  Family spread{"evenly spread", {}, {}};
+  for (int k = 1; k <= 7; ++k) {
+    spread.ssa.push_back(static_cast<float>(k / 10.0));
+    spread.zrx.push_back(1.0e12 * k * k * k);
+  }
+  out.push_back(spread);
+  out.push_back({"two groups", {0.5f, 1.5f, 0.5f, 1.5f, 0.5f, 1.5f, 0.5f},
+                 {1.0e12, 3.0e12, 1.0e12, 3.0e12, 1.0e12, 3.0e12, 1.0e12}});
+  out.push_back({"sorted groups", {0.5f, 0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f},
+                 {1.0e12, 1.0e12, 1.0e12, 1.0e12, 3.0e12, 3.0e12, 3.0e12}});
+  out.push_back(zentra_volm_family());
+  return out;
+}
+
+// The value the literal loops give the composition: PCT(k)*value(k) summed
+// in double, 4-byte in mode S.
+double composition_value(const SearchInput& in, const std::vector<int>& percent) {
+  double sum = 0;
+  for (int k = 1; k <= in.n; ++k) {
+    const double f = fraction_of_percent(percent[static_cast<size_t>(k)]);
+    sum += in.mode == SearchMode::TargetZrx ? f * in.zrx[k] : f * static_cast<double>(in.ssa[k]);
+  }
+  return in.mode == SearchMode::TargetZrx ? sum : static_cast<float>(sum);
+}
+
+TEST(SearchAgainstLiteral, AdversarialFamilies) {
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int searches = 0;
+  for (const Family& family : adversarial_families()) {
+    for (int n = 2; n <= 7; ++n) {
+      for (int increment : {1, 2, 5, 10}) {
+        // The plain loops visit every level's passes, (100/increment + 1)^n
+        // in all: the larger searches get one target only.
+        const double loops = std::pow(100 / increment + 1, n);
+        if (loops > 2.0e7) continue;
+        for (SearchMode mode : {SearchMode::TargetSsa, SearchMode::TargetZrx}) {
+          SearchInput in = full_range(mode, n, increment);
+          for (int k = 1; k <= n; ++k) {
+            in.ssa[k] = family.ssa[static_cast<size_t>(k - 1)];
+            in.zrx[k] = family.zrx[static_cast<size_t>(k - 1)];
+          }
+          // Targets: a value some composition reaches exactly (its
+          // neighbours on either side too), a distribution's own value, the
+          // middle of the range.
+          std::vector<int> percent(static_cast<size_t>(n + 1), 0);
+          int left = 100;
+          for (int k = 1; k <= n; ++k) {
+            const int p = k == n ? left : static_cast<int>(unit(rng) * (left / increment + 1)) * increment;
+            percent[static_cast<size_t>(k)] = p;
+            left -= p;
+          }
+          const double reached = composition_value(in, percent);
+          const bool single = mode == SearchMode::TargetSsa;
+          std::vector<double> targets = {reached, single ? in.ssa[1] : in.zrx[1]};
+          if (single) {
+            targets.push_back(std::nextafter(static_cast<float>(reached), 10.0f));
+            targets.push_back(std::nextafter(static_cast<float>(reached), 0.0f));
+            targets.push_back((*std::min_element(in.ssa.begin() + 1, in.ssa.begin() + n + 1) +
+                               *std::max_element(in.ssa.begin() + 1, in.ssa.begin() + n + 1)) / 2);
+          } else {
+            targets.push_back(std::nextafter(reached, 1e300));
+            targets.push_back(std::nextafter(reached, 0.0));
+            targets.push_back((*std::min_element(in.zrx.begin() + 1, in.zrx.begin() + n + 1) +
+                               *std::max_element(in.zrx.begin() + 1, in.zrx.begin() + n + 1)) / 2);
+          }
+          if (loops > 2.0e6) targets.resize(1);
+          for (double target : targets) {
+            in.ssa_target = static_cast<float>(target);
+            in.zrx_target = target;
+            const int threads = 1 + searches % 3;
+            ++searches;
+            expect_same_list(run_search_on_threads(in, {}, threads), literal_search(in).result,
+                             family.name + ": " + describe(in) + " threads " + std::to_string(threads));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Densest packing of one powder's lots (identical distributions) and of
+// Z-V distributions typed into the blending program, the plain loops beside.
+TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
+  struct Z {
+    float dl, ds, n;
+  };
+  static const Z kTyped[] = {{100, 1, 0.37f}, {2000, 150, 0.9f}, {60, 0.6f, 0.37f}, {8, 0.1f, 0.5f},
+                             {600, 8, 0.45f}, {20, 0.25f, 0.6f}, {250, 3, 0.55f}};
+  for (bool identical : {true, false}) {
+    for (int n = 2; n <= 6; ++n) {
+      for (int increment : {2, 5, 10}) {
+        if (full_count(n, increment) > 5000) continue;
+        BlendGrid grid = new_blend_grid(n);
+        for (int k = 1; k <= n; ++k) {
+          const Z& z = kTyped[identical ? 0 : k - 1];
+          const Placement placed = place_zentra_volm(grid, k, z.dl, z.ds, z.n);
+          ASSERT_TRUE(placed.ok());
+          widen_span(grid, placed);
+        }
+        fix_blend_span(grid);
+        SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
+        in.npts = grid.npts;
+        in.size = grid.size;
+        for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
+        expect_same_list(run_search_on_threads(in, {}, 2), literal_search(in).result,
+                         std::string(identical ? "identical " : "Z-V ") + describe(in));
+      }
+    }
   }
 }
 
