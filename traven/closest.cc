@@ -1,7 +1,5 @@
 #include "traven/closest.h"
 
-#include <sched.h>
-
 #include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
@@ -9,68 +7,46 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "traven/kept_list.h"
+#include "traven/search_cpus.h"
 #include "traven/search_engine.h"
 
 namespace traven {
 
 namespace {
 
-constexpr int kLevels = kMaxDistributions;
 constexpr int kStride = qv::kMaxPoints + 2;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using Vec = std::array<double, kMaxDistributions + 1>;  // 0-based over the distributions
-using Seq = std::array<std::uint8_t, kLevels>;           // P(1..10) at [0..9]
 
 using SmallMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kLevels + 1, kLevels + 1>;
 using SmallVector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kLevels + 1, 1>;
 
-// A kept composition: its deviation and its percentages.
-struct Entry {
-  double value = kInf;
-  Seq seq{};
-  bool empty = true;
-};
-
-// Lowest deviation first; equal deviations in the order of enumeration
-// (the earlier first), which is the order the percentages compare in.
-bool goes_before(const Entry& a, const Entry& b) {
-  if (b.empty) return !a.empty;
-  if (a.empty) return false;
-  if (a.value != b.value) return a.value < b.value;
-  return std::memcmp(a.seq.data(), b.seq.data(), kLevels) < 0;
-}
-
-// The 20 best, ordered by their full key so that compositions may be offered
-// in any order (and more than once) and the list still comes out as the
-// one-by-one insertion in enumeration order makes it.
-class KeptList {
+// The 20 compositions of least deviation, lowest first, equal deviations
+// in the order of enumeration. A composition may be offered more than once
+// (the ones tried first around the real optimum are met again in the walk);
+// it is kept once.
+class ClosestList {
  public:
   // True when the entry went in.
   bool offer(const Entry& e) {
-    if (!goes_before(e, slots_[19])) return false;
-    int p = 0;
-    while (!goes_before(e, slots_[p])) {
-      if (!slots_[p].empty && slots_[p].seq == e.seq) return false;  // offered before
-      ++p;
-    }
-    for (int i = p; i < 20; ++i)
-      if (!slots_[i].empty && slots_[i].seq == e.seq) return false;
-    for (int i = 19; i > p; --i) slots_[i] = slots_[i - 1];
-    slots_[p] = e;
+    if (!goes_before(kDensestRule, e, list_.last())) return false;
+    for (int i = 0; i < KeptList::kMaxSlots; ++i)
+      if (!list_[i].empty && list_[i].seq == e.seq) return false;
+    list_.offer(e);
     return true;
   }
-  double worst() const { return slots_[19].empty ? kInf : slots_[19].value; }
-  const Entry& operator[](int i) const { return slots_[i]; }
+  double worst() const { return list_.last().empty ? kInf : list_.last().value; }
+  const Entry& operator[](int i) const { return list_[i]; }
 
  private:
-  std::array<Entry, 20> slots_{};
+  KeptList list_{kDensestRule, KeptList::kMaxSlots, kInf};
 };
 
 // Everything the workers share.
@@ -218,8 +194,8 @@ class Worker {
   Worker(const Plan& plan, std::atomic<std::int64_t>& done, std::atomic<double>& shared)
       : plan_(plan), done_(done), shared_(shared), blend_(static_cast<size_t>(kLevels + 2) * kStride, 0.0) {}
 
-  void seed(const KeptList& list) { list_ = list; }
-  const KeptList& list() const { return list_; }
+  void seed(const ClosestList& list) { list_ = list; }
+  const ClosestList& list() const { return list_; }
   std::vector<Task>& tasks() { return tasks_; }
 
   // The root's relaxation and then, down to `collect_level`, the nodes that
@@ -439,7 +415,7 @@ class Worker {
   Seq seq_{};
   Vec fixed_{};
   std::vector<double> blend_;
-  KeptList list_;
+  ClosestList list_;
   BoxSumProblem problem_;
   int collect_level_ = 0;
   std::vector<Task> tasks_;
@@ -506,19 +482,6 @@ double seq_deviation(const Plan& plan, const Seq& p) {
   return std::sqrt(s / plan.npts);
 }
 
-int cgroup_cpus() {
-  std::ifstream file("/sys/fs/cgroup/cpu.max");
-  std::string quota;
-  double period = 0;
-  if (!(file >> quota >> period) || quota == "max" || period <= 0) return 0;
-  try {
-    const double q = std::stod(quota);
-    return q > 0 ? std::max(1, static_cast<int>(std::ceil(q / period))) : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
 // The step from x to the best point of the face where the shares listed in
 // `free` move and the others stay: the last free share takes up what the
 // others move, and the reduced system is solved by Eigen's LDLT, which
@@ -549,16 +512,6 @@ Vec face_step(const BoxSumProblem& p, const std::array<int, kMaxDistributions + 
 }
 
 }  // namespace
-
-int usable_cpus() {
-  int cpus = 0;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) cpus = CPU_COUNT(&set);
-  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  if (const int quota = cgroup_cpus(); quota > 0) cpus = std::min(cpus, quota);
-  return std::max(1, cpus);
-}
 
 bool solve_box_sum(const BoxSumProblem& p, std::array<double, kMaxDistributions + 1>& x, double* multiplier) {
   const int m = p.m;
@@ -789,7 +742,7 @@ SearchResult closest_search(const ClosestInput& input, const ProgressFn& progres
     return result;
   }
 
-  KeptList kept;
+  ClosestList kept;
   for (const Seq& p : seeds(plan, continuous_optimum(input))) {
     Entry e;
     e.value = seq_deviation(plan, p);

@@ -56,8 +56,4 @@ struct BoxSumProblem {
 bool solve_box_sum(const BoxSumProblem& problem, std::array<double, kMaxDistributions + 1>& x,
                    double* multiplier = nullptr);
 
-// Workers for a search: the CPUs this process may run on (its affinity mask
-// and, where one is set, its cgroup's CPU quota), at least 1.
-int usable_cpus();
-
 }  // namespace traven

@@ -1,0 +1,126 @@
+// TRAVEN's closest-blend search timed beside the plain nested loops, for 3,
+// 5, 7 and 10 distributions at increments 10, 5, 2 and 1 %, towards the Z-V
+// curve 100/0.5/0.37. The distributions are curves of the three model kinds
+// (Z-V, Andreasen, log-normal) computed on the grid as the data-entry
+// program computes them. The plain loops run where they finish in minutes
+// (up to 1e8 compositions); the ratio is printed as a counter of the fast
+// run ("speedup", from the plain loops' rate on the same input). Also: ten
+// identical distributions, and a target equal to one of the distributions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "common/disttable.h"
+#include "tests/traven/closest_reference.h"
+#include "traven/closest.h"
+
+namespace {
+
+using traven::ClosestInput;
+
+double composition_count(int n, int increment) {
+  const int steps = 100 / increment;
+  double c = 1;
+  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
+  return c;
+}
+
+enum class Family { Models, Identical, TargetIsOne };
+
+// CPFT of model kind `kind` at size d (um).
+double model_cpft(int kind, double d, double a, double b, double c) {
+  if (kind == 0) {  // Z-V: DL a, Ds b, n c
+    const double v = (std::pow(d, c) - std::pow(b, c)) * 100 / (std::pow(a, c) - std::pow(b, c));
+    return std::clamp(v, 0.0, 100.0);
+  }
+  if (kind == 1) return std::clamp(100 * std::pow(d / a, c), 0.0, 100.0);  // Andreasen: DL a, n c
+  // Log-normal: median a, geometric standard deviation b.
+  return 100 * 0.5 * std::erfc(-std::log(d / a) / (std::sqrt(2.0) * std::log(b)));
+}
+
+ClosestInput bench_input(int n, int increment, Family family) {
+  static const int kKind[] = {0, 0, 1, 2, 0, 2, 1, 0, 2, 1, 0};
+  static const double kA[] = {0, 2000, 600, 1200, 60, 250, 20, 700, 8, 40, 1500};
+  static const double kB[] = {0, 150, 8, 2.0, 0.6, 2.5, 0.25, 3.0, 0.1, 0.4, 60};
+  static const double kC[] = {0, 0.9, 0.45, 0.7, 0.37, 0.55, 0.6, 1.2, 0.5, 0.3, 0.8};
+  ClosestInput in;
+  in.n = n;
+  in.increment = increment;
+  const int first = 5;
+  int last = first;
+  while (qv::grid_size_log(last) >= 0.1f) ++last;
+  in.npts = last - first + 1;
+  for (int k = 1; k <= n; ++k) {
+    in.lo[k] = 0;
+    in.hi[k] = 100;
+    const int m = family == Family::Identical ? 1 : k;
+    for (int i = 1; i <= in.npts; ++i)
+      in.cpft[k][i] = static_cast<float>(model_cpft(kKind[m], qv::grid_size_log(first + i - 2), kA[m], kB[m], kC[m]));
+  }
+  for (int i = 1; i <= in.npts; ++i)
+    in.target[i] = static_cast<float>(model_cpft(0, qv::grid_size_log(first + i - 2), 100, 0.5, 0.37));
+  if (family == Family::TargetIsOne) in.target = in.cpft[std::min(n, 4)];
+  return in;
+}
+
+// The plain loops' compositions per second on each case they ran.
+std::map<std::string, double>& literal_rate() {
+  static std::map<std::string, double> rate;
+  return rate;
+}
+
+void literal(benchmark::State& state, int n, int increment, Family family, std::string key) {
+  const ClosestInput in = bench_input(n, increment, family);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const traven::SearchResult r = traven_reference::literal_closest(in);
+    benchmark::DoNotOptimize(r.slots[1].value);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    literal_rate()[key] = seconds;
+    state.counters["compositions"] = static_cast<double>(r.evaluated);
+  }
+}
+
+void fast(benchmark::State& state, int n, int increment, Family family, int threads, std::string key) {
+  const ClosestInput in = bench_input(n, increment, family);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const traven::SearchResult r = traven::closest_search(in, {}, threads);
+    benchmark::DoNotOptimize(r.slots[1].value);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["compositions"] = static_cast<double>(r.evaluated);
+  }
+  if (const auto it = literal_rate().find(key); it != literal_rate().end() && seconds > 0)
+    state.counters["speedup"] = it->second / seconds;
+}
+
+int register_all() {
+  const struct {
+    Family family;
+    const char* name;
+  } families[] = {{Family::Models, "models"}, {Family::Identical, "identical"}, {Family::TargetIsOne, "target_is_one"}};
+  for (const auto& f : families) {
+    for (int n : {3, 5, 7, 10}) {
+      for (int increment : {10, 5, 2, 1}) {
+        if (f.family != Family::Models && increment < 5 && n > 5 && !(n == 10 && increment == 1)) continue;
+        const std::string key = std::string("C/") + f.name + "/n" + std::to_string(n) + "/inc" + std::to_string(increment);
+        // The plain loops first, so that the fast run can print the ratio.
+        if (composition_count(n, increment) <= 1.0e8)
+          benchmark::RegisterBenchmark((key + "/literal").c_str(), literal, n, increment, f.family, key)
+              ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((key + "/fast/threads2").c_str(), fast, n, increment, f.family, 2, key)
+            ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  return 0;
+}
+
+const int registered = register_all();
+
+}  // namespace
