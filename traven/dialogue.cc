@@ -8,6 +8,8 @@
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "traven/blend.h"
+#include "traven/closest_dialogue.h"
+#include "traven/target_curve.h"
 
 namespace traven {
 
@@ -103,12 +105,14 @@ Mode ask_mode(qv::Console& con) {
         "//\" Do you want to find the composition for a target SSA      (S)\"/"
         "\"                                  or for a target ZRX      (Z)\"/"
         "\"             or for the densest packing distribution?      (D)\"/"
+        "\"             or for the blend closest to a target curve?   (C)\"/"
         "\"             or do you only want to mix distributions?     (M) : \"\\");
     switch (con.read_letter()) {
       case 'M': case 'm': return Mode::MixOnly;
       case 'Z': case 'z': return Mode::TargetZrx;
       case 'S': case 's': return Mode::TargetSsa;
       case 'D': case 'd': return Mode::DensestPacking;
+      case 'C': case 'c': return Mode::ClosestCurve;
       default: break;
     }
   }
@@ -169,9 +173,18 @@ int ask_distribution_count(qv::Console& con) {
   }
 }
 
-void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
+namespace {
+
+// Distribution k from a QV data file, or (as_target) the target curve into
+// column k of a grid of its own: the same file checks and placement, its own
+// prompt and label line, and no shape factor.
+void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
   for (;;) {
-    con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
+    if (as_target) {
+      con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for the target curve : \"\\");
+    } else {
+      con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
+    }
     const std::optional<std::string> typed = qv::read_file_name(con);
     if (!typed) continue;
     const std::string name = trim(*typed);
@@ -190,7 +203,11 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
       qv::read_qv_points(name, *lines);  // names the line that can't be read
       throw qv::FileFormatError(name, 1, "the header line can't be read");
     }
-    con.write("//\" Distribution #\",I2,\" is labeled: \",A12", k, header->label);
+    if (as_target) {
+      con.write("//\" The target curve is labeled: \",A12", header->label);
+    } else {
+      con.write("//\" Distribution #\",I2,\" is labeled: \",A12", k, header->label);
+    }
 
     // Counts the grid can't hold are refused before the rows are read.
     if (lines->size() >= 2) {
@@ -207,6 +224,7 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
       con.message(name + " can't be loaded: " + placed.refusal);
       continue;
     }
+    if (as_target) return;  // the target doesn't widen the blend span
     widen_span(grid, placed);
     grid.ssa[k] = points.header.ssa;
     grid.zrx[k] = points.header.zrx;
@@ -217,6 +235,39 @@ void load_experimental(qv::Console& con, BlendGrid& grid, int k) {
       grid.shape_factor[k] = qv::ask_shape_factor(con);
     }
     return;
+  }
+}
+
+}  // namespace
+
+void load_experimental(qv::Console& con, BlendGrid& grid, int k) { load_file(con, grid, k, false); }
+
+qv::Column ask_target_curve(qv::Console& con) {
+  bool zentra_volm = false;
+  for (;;) {
+    con.write("//\" Will the target curve be experimental (E) OR Z-V (Z) ? \"\\");
+    const char c = con.read_letter();
+    if (c == 'Z' || c == 'z' || c == '1') {
+      zentra_volm = true;
+      break;
+    }
+    if (c == 'E' || c == 'e' || c == '0') break;
+  }
+  BlendGrid scratch = new_blend_grid(1);
+  if (!zentra_volm) {
+    load_file(con, scratch, 1, true);
+    return scratch.cpft[1];
+  }
+  int n_refusals = 0;
+  for (;;) {
+    float dl = 0, ds = 0, n = 0;
+    con.write("//\" Enter DL,Ds,n for the Z-V target curve (Ds = 0: Andreasen) : \"\\");
+    if (!con.read_free(dl, ds, n)) continue;
+    if (const std::string why = check_target_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
+      con.message(why);
+      continue;
+    }
+    return target_zentra_volm(scratch.size, dl, ds, n);
   }
 }
 
@@ -246,6 +297,8 @@ BlendSetup setup_dialogue(qv::Console& con) {
   setup.mode = ask_mode(con);
   if (setup.mode == Mode::TargetZrx) setup.zrx_target = ask_zrx_target(con);
   if (setup.mode == Mode::TargetSsa) setup.ssa_target = ask_ssa_target(con);
+  qv::Column full_target{};
+  if (setup.mode == Mode::ClosestCurve) full_target = ask_target_curve(con);
   const bool searching = setup.mode != Mode::MixOnly;
   if (searching) setup.increment = ask_increment(con);
   const int n = ask_distribution_count(con);
@@ -253,7 +306,7 @@ BlendSetup setup_dialogue(qv::Console& con) {
 
   for (int k = 1; k <= n; ++k) {
     bool zentra_volm = false;
-    if (setup.mode == Mode::DensestPacking || setup.mode == Mode::MixOnly) {
+    if (setup.mode == Mode::DensestPacking || setup.mode == Mode::ClosestCurve || setup.mode == Mode::MixOnly) {
       for (;;) {
         con.write("//\" Will distribution #\",I2,\" be experimental (E) OR Z-V (Z) ? \"\\", k);
         const char c = con.read_letter();
@@ -264,6 +317,7 @@ BlendSetup setup_dialogue(qv::Console& con) {
         if (c == 'E' || c == 'e' || c == '0') break;
       }
     }
+    setup.zentra_volm[k] = zentra_volm;
     if (zentra_volm) {
       load_zentra_volm(con, setup.grid, k);
     } else {
@@ -279,6 +333,7 @@ BlendSetup setup_dialogue(qv::Console& con) {
     }
   }
   fix_blend_span(setup.grid);
+  if (setup.mode == Mode::ClosestCurve) setup.target = target_on_span(full_target, setup.grid.first, setup.grid.npts);
   return setup;
 }
 
@@ -298,6 +353,18 @@ SearchInput search_input(const BlendSetup& setup) {
   input.npts = setup.grid.npts;
   input.size = setup.grid.size;
   input.cpft = setup.grid.cpft;
+  return input;
+}
+
+ClosestInput closest_input(const BlendSetup& setup) {
+  ClosestInput input;
+  input.n = setup.grid.n;
+  input.increment = setup.increment;
+  input.lo = setup.lo;
+  input.hi = setup.hi;
+  input.npts = setup.grid.npts;
+  input.cpft = setup.grid.cpft;
+  input.target = setup.target;
   return input;
 }
 
@@ -354,7 +421,11 @@ void run(qv::Console& con) {
   if (!qv::ask_skip_remarks(con, qv::SkipRule::Lenient)) show_remarks(con);
   const BlendSetup setup = setup_dialogue(con);
   // The searches print their kept lists; the mixing loop follows in every mode.
-  if (setup.mode != Mode::MixOnly) search_dialogue(con, search_input(setup));
+  if (setup.mode == Mode::ClosestCurve) {
+    closest_dialogue(con, closest_input(setup), setup.grid, setup.zentra_volm);
+  } else if (setup.mode != Mode::MixOnly) {
+    search_dialogue(con, search_input(setup));
+  }
   mixing_loop(con, setup.grid);
 }
 

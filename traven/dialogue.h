@@ -3,12 +3,13 @@
 #pragma once
 
 #include "common/console.h"
+#include "traven/closest.h"
 #include "traven/load.h"
 #include "traven/search.h"
 
 namespace traven {
 
-enum class Mode { TargetSsa, TargetZrx, DensestPacking, MixOnly };
+enum class Mode { TargetSsa, TargetZrx, DensestPacking, ClosestCurve, MixOnly };
 
 // Everything the front half of the dialogue gathers.
 struct BlendSetup {
@@ -18,12 +19,17 @@ struct BlendSetup {
   int increment = 0;       // searches only
   std::array<int, kMaxDistributions + 1> lo{}, hi{};  // normalised limits; 0, 0 beyond n
   BlendGrid grid;          // re-indexed to the blend span
+  // Which distributions were loaded from Z-V parameters (no file SSA).
+  std::array<bool, kMaxDistributions + 1> zentra_volm{};
+  // Closest blend: the target curve's CPFT at the blend span's grid sizes.
+  qv::Column target{};
 };
 
 // The four introductory screens.
 void show_remarks(qv::Console& con);
 
-// The mode question, asked until the answer's first letter is S, Z, D or M.
+// The mode question, asked until the answer's first letter is S, Z, D, C
+// or M.
 Mode ask_mode(qv::Console& con);
 
 // The ZRX target: the first 20 characters typed, read as the number they show.
@@ -32,6 +38,10 @@ float ask_ssa_target(qv::Console& con);
 // The increment (1, 2, 5, 10, 20, 25 or 50), then the limits help.
 int ask_increment(qv::Console& con);
 int ask_distribution_count(qv::Console& con);
+
+// The target curve of the closest blend, on the full grid: typed Z-V
+// parameters or a QV data file.
+qv::Column ask_target_curve(qv::Console& con);
 
 // Loads distribution k from a QV data file the user names, asking again for
 // a file that can't be opened or can't be put on the grid.
@@ -45,6 +55,7 @@ BlendSetup setup_dialogue(qv::Console& con);
 
 // What a search needs from the setup.
 SearchInput search_input(const BlendSetup& setup);
+ClosestInput closest_input(const BlendSetup& setup);
 
 // Tabulates blends until the user wants no more; each may be stored in a
 // new QV data file.

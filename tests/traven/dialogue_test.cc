@@ -55,7 +55,8 @@ TEST(ModeQuestion, FirstLetterDecidesOthersAskAgain) {
   };
   for (const Case& c : {Case{"m\n", Mode::MixOnly, 1}, Case{"x\n\n M\nM\n", Mode::MixOnly, 4},
                         Case{"zrx\n", Mode::TargetZrx, 1}, Case{"s\n", Mode::TargetSsa, 1},
-                        Case{"D\n", Mode::DensestPacking, 1}}) {
+                        Case{"D\n", Mode::DensestPacking, 1}, Case{"c\n", Mode::ClosestCurve, 1},
+                        Case{"Curve\n", Mode::ClosestCurve, 1}}) {
     Scripted s(c.answers);
     EXPECT_EQ(ask_mode(s.con), c.mode) << c.answers;
     EXPECT_EQ(s.count(kModeFirstLine), c.asked) << c.answers;

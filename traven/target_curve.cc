@@ -1,0 +1,41 @@
+#include "traven/target_curve.h"
+
+#include <cmath>
+
+#include "traven/load.h"
+
+namespace traven {
+
+std::string check_target_zentra_volm(float dl, float ds, float n, int& n_refusals) {
+  if (ds != 0) {
+    if (std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) return why;
+  } else {
+    if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return " DL must be between Ds and 3360 um.";
+    if (!std::isfinite(n) || n <= 0) return " n must be positive.";
+  }
+  const double a = std::pow(static_cast<double>(ds), static_cast<double>(n));
+  const double b = std::pow(static_cast<double>(dl), static_cast<double>(n)) - a;
+  if (!std::isfinite(a) || !std::isfinite(b) || static_cast<float>(b) == 0)
+    return " n gives no curve between these DL and Ds.";
+  return {};
+}
+
+qv::Column target_zentra_volm(const qv::Column& size, float dl, float ds, float n) {
+  const double dn = n;
+  const float a = static_cast<float>(std::pow(static_cast<double>(ds), dn));
+  const float b = static_cast<float>(std::pow(static_cast<double>(dl), dn) - std::pow(static_cast<double>(ds), dn));
+  qv::Column column{};
+  for (int i = 1; i <= qv::kMaxPoints; ++i) {
+    const double v = (std::pow(static_cast<double>(size[i]), dn) - a) * 100 / b;
+    column[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
+  }
+  return column;
+}
+
+qv::Column target_on_span(const qv::Column& full, int first, int npts) {
+  qv::Column column{};
+  for (int i = 1; i <= npts && i + first - 1 <= qv::kMaxPoints; ++i) column[i] = full[i + first - 1];
+  return column;
+}
+
+}  // namespace traven
