@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/countline.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 
@@ -68,12 +69,11 @@ DataFile parse_data_file(const std::string& file_name, const std::vector<std::st
   return file;
 }
 
-std::string fitted_count_line(int count, const ZvPoint& p, float sum_of_squares) {
-  return qv::record("I5,\"       LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8", count,
-                    p.dl_um, p.ds_um, p.n, sum_of_squares);
+std::string fitted_count_line(int count, const ZvPoint& p, double sum_of_squares) {
+  return qv::fitted_count_line(count, p.dl_um, p.ds_um, p.n, sum_of_squares);
 }
 
-std::vector<std::string> rewritten_lines(const DataFile& file, const ZvPoint& p, float sum_of_squares) {
+std::vector<std::string> rewritten_lines(const DataFile& file, const ZvPoint& p, double sum_of_squares) {
   std::vector<std::string> out;
   out.reserve(file.lines.size() + 1);
   out.push_back(file.header);

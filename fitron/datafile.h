@@ -25,12 +25,12 @@ struct DataFile {
 // 0..100, a last CPFT that is not 100.
 DataFile parse_data_file(const std::string& file_name, const std::vector<std::string>& lines);
 
-// The count line with the fitted values:
-// I5,"       LEAST SQS DL=",F10.3," Ds=",F5.3," n=",F6.4," SUM SQS=",D15.8
-std::string fitted_count_line(int count, const ZvPoint& p, float sum_of_squares);
+// The count line with the fitted values (common/countline.h):
+// I5,"       LEAST SQS DL=",F10.3," Ds=",<Ds field>," n=",F6.4," SUM SQS=",D15.8
+std::string fitted_count_line(int count, const ZvPoint& p, double sum_of_squares);
 
 // The file as it goes back: the header as read, the fitted count line in
 // place of the old count line, every other line as it was at 76 columns.
-std::vector<std::string> rewritten_lines(const DataFile& file, const ZvPoint& p, float sum_of_squares);
+std::vector<std::string> rewritten_lines(const DataFile& file, const ZvPoint& p, double sum_of_squares);
 
 }  // namespace fitron

@@ -1,12 +1,15 @@
 #include "fitron/dialogue.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/countline.h"
 #include "common/qvfile.h"
 #include "fitron/datafile.h"
 #include "fitron/fit.h"
+#include "fitron/refine.h"
 
 namespace fitron {
 namespace {
@@ -59,6 +62,39 @@ std::optional<FitRange> ask_range(qv::Console& con, const Rows& rows) {
   return range_from_limits(rows, lower_um, upper_um);
 }
 
+// The pattern search's record, then the refined fit's in the count line's
+// form, then the rows beside the stored fit.
+void show_results(qv::Console& con, const Rows& rows, const FitOutcome& outcome) {
+  con.message("The pattern search's result:");
+  if (const auto& p = outcome.pattern) {
+    con.write("/,/,/,1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8,/,/,/", p->point.dl_um,
+              p->point.ds_um, p->point.n, static_cast<float>(p->sum_of_squares));
+  } else {
+    con.message("no fit: " + outcome.pattern_refusal + ".");
+  }
+  con.message("The least-squares minimum, refined from it and from starts taken from the rows:");
+  if (const auto& f = outcome.refined; f && outcome.refined_refusal.empty()) {
+    con.write("1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",A5,\" n=\",F6.4,\" SUM SQS=\",D15.8", f->point.dl_um,
+              qv::ds_field(f->point.ds_um), f->point.n, f->sum_of_squares);
+  } else {
+    con.message(outcome.refined ? "no fit: " + outcome.refined_refusal + "." : "no fit: no row to start from.");
+  }
+  con.message(outcome.refined_stored ? "The refined fit is stored on the count line."
+                                     : "The pattern search's result is stored on the count line: the refined "
+                                       "sum is not below it.");
+
+  const FitResult& r = *outcome.result;
+  con.write("/,\"   Size (um)  Measured    Fitted  Difference\"");
+  for (int i = 1; i <= rows.count; ++i) {
+    const double fitted =
+        std::clamp(zv_cpft_continuous(rows.size_um[i], r.point.dl_um, r.point.ds_um, r.point.n), 0.0, 100.0);
+    const bool in_fit = i >= r.range.first && i <= r.range.last && rows.cpft[i] > 0;
+    con.write("F10.3,F10.2,F10.2,F12.2,A2", qv::Size{rows.size_um[i]}, rows.cpft[i], fitted,
+              fitted - static_cast<double>(rows.cpft[i]), in_fit ? std::string(" *") : std::string());
+  }
+  con.message("* the rows over which the sum of squares is taken");
+}
+
 void treat_file(qv::Console& con, Progress& progress) {
   std::vector<std::string> lines;
   const std::string name = ask_file(con, lines);
@@ -74,8 +110,7 @@ void treat_file(qv::Console& con, Progress& progress) {
   }
   const FitResult& r = *outcome.result;
   qv::replace_file_lines(name, rewritten_lines(file, r.point, r.sum_of_squares));
-  con.write("/,/,/,1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8,/,/,/", r.point.dl_um,
-            r.point.ds_um, r.point.n, r.sum_of_squares);
+  show_results(con, file.rows, outcome);
 }
 
 }  // namespace

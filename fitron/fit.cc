@@ -1,5 +1,8 @@
 #include "fitron/fit.h"
 
+#include "common/countline.h"
+#include "fitron/refine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,9 +30,6 @@ constexpr long kMaxStartRounds = 100000;
 // make the search wander it may take millions of moves; at the bound the
 // stage ends where it is and the result is judged as any other.
 constexpr int kMaxMovesPerStage = 10000;
-// The largest DL and n the count line's F10.3 and F6.4 fields hold.
-constexpr float kMaxWrittenDlUm = 1.0e9f;
-constexpr float kMaxWrittenN = 1.0e5f;
 
 std::string number(double v) {
   char buf[32];
@@ -274,7 +274,7 @@ std::string result_problem(const FitResult& r) {
   if (!(p.ds_um < p.dl_um)) return at + " has Ds not below DL";
   if (!(r.sum_of_squares < 100))
     return at + " leaves the model without a value at a fitted row (SUM SQS " + number(r.sum_of_squares) + ")";
-  if (!(p.dl_um < kMaxWrittenDlUm) || !(p.n < kMaxWrittenN))
+  if (qv::fitted_count_line(1, p.dl_um, p.ds_um, p.n, r.sum_of_squares).find('*') != std::string::npos)
     return at + " has a value the count line's fields can't hold";
   return {};
 }
@@ -383,8 +383,30 @@ FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& 
   ZvPoint center = start.point;
   center.dl_um = std::trunc(center.dl_um);
 
-  outcome = pattern_search(rows, range, center, regime, progress);
-  if (outcome.result) outcome.result->start = start;
+  FitResult end = pattern_search_end(rows, range, center, regime, progress);
+  end.start = start;
+  outcome.pattern_refusal = result_problem(end);
+  if (outcome.pattern_refusal.empty()) outcome.pattern = end;
+
+  if (const auto refined = refine(rows, range, outcome.pattern ? std::optional(end.point) : std::nullopt)) {
+    FitResult r = end;
+    r.point = refined->point;
+    r.sum_of_squares = refined->sum_of_squares;
+    outcome.refined = r;
+    outcome.refined_refusal = result_problem(r);
+  }
+  const bool refined_fits = outcome.refined && outcome.refined_refusal.empty();
+  if (outcome.pattern) {
+    const ZvPoint written = as_written(outcome.pattern->point);
+    const double pattern_sum = sum_of_squares_double(rows, range, written.dl_um, written.ds_um, written.n);
+    outcome.refined_stored = refined_fits && outcome.refined->sum_of_squares <= pattern_sum;
+    outcome.result = outcome.refined_stored ? outcome.refined : outcome.pattern;
+  } else if (refined_fits) {
+    outcome.refined_stored = true;
+    outcome.result = outcome.refined;
+  } else {
+    outcome.refusal = outcome.refined ? outcome.refined_refusal : outcome.pattern_refusal;
+  }
   return outcome;
 }
 

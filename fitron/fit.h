@@ -110,17 +110,26 @@ struct StartValues {
 
 struct FitResult {
   ZvPoint point;           // DL, Ds, n at the end of stage 11
-  float sum_of_squares = 0;  // the sum at that point
+  double sum_of_squares = 0;  // the sum at that point
   int regime = 1;          // 2 when the start search ended above 100 um
   FitRange range;          // the range of the pattern search
   StartValues start;
 };
 
-// What the fit returns: a result, or the reason these rows can't be fitted
-// (a sentence for the user; nothing about the file is changed).
+// What the fit returns: the result stored on the count line, or the reason
+// these rows can't be fitted (a sentence for the user; nothing about the
+// file is changed); and the two searches' own results for the screen.
 struct FitOutcome {
   std::optional<FitResult> result;
   std::string refusal;
+  // The pattern search's result when it is a fit, else why it is not.
+  std::optional<FitResult> pattern;
+  std::string pattern_refusal;
+  // The refinement's result as written (its sum in double), when it ran,
+  // and why it is not a fit (empty when it is).
+  std::optional<FitResult> refined;
+  std::string refined_refusal;
+  bool refined_stored = false;  // the refinement's result is the one stored
 };
 
 // The start search: Ds from row i1, DL from the start line (or from the last
@@ -146,7 +155,12 @@ FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start
                           Progress& progress);
 
 // The whole fit: start search over its own rows, then the pattern search over
-// the typed range if one is given, else over rows i1..i2.
+// the typed range if one is given, else over rows i1..i2, then the
+// refinement to the least-squares minimum over the same rows. The refined
+// result is stored unless its sum, in double at the values as written, is
+// above the pattern search's evaluated the same way; then the pattern
+// search's result is stored as it stands. A file is refused only when
+// neither result is a fit.
 FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& progress);
 
 }  // namespace fitron

@@ -308,6 +308,7 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
                               "the count line has \"" + err->text + "\" in column " +
                                   std::to_string(err->column) + " where a number belongs");
   }
+  f.fit.ds_text = qv::format_a(lines[1].size() > 39 ? std::string_view(lines[1]).substr(39, 5) : "", 5);
   return f;
 }
 

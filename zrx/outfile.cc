@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/countline.h"
 #include "common/qvfile.h"
 
 namespace zrx {
@@ -41,9 +42,10 @@ RowLines table_rows(const Result& r, float sf) {
 }
 
 std::string output_count_line(int count, const FitLine& fit) {
+  // The Ds field goes back as it was read (F5.3, or FITRON's exponent form
+  // below 0.1 um), so the output holds the input's Ds to the digit.
   if (fit.dl_um > 0 && fit.n > 0)
-    return qv::record("I5,\"       LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8",
-                      count, fit.dl_um, fit.ds_um, fit.n, fit.sum_of_squares);
+    return qv::fitted_count_line(count, fit.dl_um, fit.ds_um, fit.n, fit.sum_of_squares, fit.ds_text);
   return qv::count_line(count);
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/disttable.h"
 #include "fitron/fit.h"
+#include "fitron/refine.h"
 
 namespace {
 
@@ -37,9 +38,47 @@ void fit_rows(benchmark::State& state, const fitron::Rows& rows) {
   state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
-// 100 rows of an Andreasen powder, 3000 um down to 0.0006 um.
+// 100 rows of an Andreasen powder, 3000 um down to 0.0006 um: the whole fit
+// (start search, pattern search, refinement).
 void BM_Fit100Rows(benchmark::State& state) { fit_rows(state, andreasen_rows(3000, 0.37, 100)); }
 BENCHMARK(BM_Fit100Rows)->Unit(benchmark::kMillisecond);
+
+// The refinement alone on those rows, from the pattern search's result.
+void BM_Refine100Rows(benchmark::State& state) {
+  const fitron::Rows rows = andreasen_rows(3000, 0.37, 100);
+  fitron::Progress progress;
+  const fitron::FitOutcome outcome = fitron::fit(rows, std::nullopt, progress);
+  const fitron::FitRange range = outcome.refined ? outcome.refined->range : fitron::FitRange{1, rows.count};
+  const std::optional<fitron::ZvPoint> start =
+      outcome.pattern ? std::optional(outcome.pattern->point) : std::nullopt;
+  long evaluations = 0;
+  for (auto _ : state) {
+    const auto refined = fitron::refine(rows, range, start);
+    evaluations = refined ? refined->evaluations : 0;
+    benchmark::DoNotOptimize(refined);
+  }
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+BENCHMARK(BM_Refine100Rows)->Unit(benchmark::kMillisecond);
+
+// A Z-V powder over 99 rows, 4000 um down to 0.0002 um: the whole fit.
+void BM_FitZv99Rows(benchmark::State& state) {
+  fitron::Rows r;
+  int first = 0;
+  while (qv::grid_size(first + 1) > 4000) ++first;
+  const double dl = 4000, ds = 1.5e-4, n = 0.3;
+  int count = 0;
+  for (int k = first; k < 100; ++k) ++count;
+  r.count = count;
+  for (int i = 0; i < count; ++i) {
+    const double d = qv::grid_size(first + i);
+    const double c = 100 * (std::pow(d, n) - std::pow(ds, n)) / (std::pow(dl, n) - std::pow(ds, n));
+    r.size_um[count - i] = static_cast<float>(d);
+    r.cpft[count - i] = static_cast<float>(std::clamp(c, 0.0, 100.0));
+  }
+  fit_rows(state, r);
+}
+BENCHMARK(BM_FitZv99Rows)->Unit(benchmark::kMillisecond);
 
 // Shuffled rows (a file the reader refuses, fitted directly): the search
 // wanders; of 200 shuffles the slowest is timed.

@@ -223,8 +223,14 @@ TEST_F(FitronRun, ACoarseZvFileFromTheDataEntryProgramIsFitted) {
   ASSERT_EQ(r.status, 0) << r.screen;
   const auto after = lines_of("QV0001.DAT");
   ASSERT_GT(after.size(), 2u);
-  EXPECT_EQ(after[1].substr(22, 31), "DL=   281.000 Ds=43.14 n=0.3110") << after[1];
-  EXPECT_NEAR(fitted(after[1]).sum, 7e-8, 1e-8) << after[1];
+  // The pattern search's record on the screen; the count line holds the
+  // refined fit, whose sum is no larger.
+  const size_t at = r.screen.find(" LEAST SQS DL=   281.000 Ds=43.14 n=0.3110 SUM SQS=");
+  ASSERT_NE(at, std::string::npos) << r.screen;
+  double pattern_sum = 0;
+  ASSERT_TRUE(qv::parse_number(r.screen.substr(at + 51, 15), pattern_sum)) << r.screen.substr(at, 80);
+  EXPECT_NEAR(pattern_sum, 7e-8, 1e-8);
+  EXPECT_LE(fitted(after[1]).sum, pattern_sum) << after[1];
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST(Fit, ZvDistributionsFitBackToTheirParameters) {
     const Rows rows = zv_rows(c.dl, c.ds, c.n);
     Progress progress;
     const auto outcome = fitron::fit(rows, std::nullopt, progress);
-    ASSERT_TRUE(outcome.result.has_value()) << c.dl << " " << outcome.refusal;
-    const auto& r = *outcome.result;
+    ASSERT_TRUE(outcome.pattern.has_value()) << c.dl << " " << outcome.pattern_refusal;
+    const auto& r = *outcome.pattern;
     SCOPED_TRACE(testing::Message() << "Z-V " << c.dl << "/" << c.ds << "/" << c.n << " fitted " << r.point.dl_um
                                     << "/" << r.point.ds_um << "/" << r.point.n);
     EXPECT_NEAR(r.point.dl_um, c.dl, 0.08 * c.dl);
@@ -160,8 +160,8 @@ TEST(Fit, AboveOneHundredMicronsDlHoldsStillInFiveStages) {
   const Rows rows = zv_rows(1000, 10, 0.3);
   Trace trace;
   const auto outcome = fitron::fit(rows, std::nullopt, trace.progress);
-  ASSERT_TRUE(outcome.result.has_value());
-  EXPECT_EQ(outcome.result->regime, 2);
+  ASSERT_TRUE(outcome.pattern.has_value());
+  EXPECT_EQ(outcome.pattern->regime, 2);
   for (int stage : {1, 2, 5, 8, 9}) EXPECT_EQ(trace.dl_in_stage(stage).size(), 1u) << "stage " << stage;
   for (int stage : {3, 4, 6, 7, 10, 11}) {
     const auto dl = trace.dl_in_stage(stage);
@@ -333,8 +333,10 @@ TEST(Fit, RefusesWhatCantBeFitted) {
   for (const auto& c : cases) {
     Progress progress;
     const auto outcome = fitron::fit(c.rows, c.range, progress);
-    EXPECT_FALSE(outcome.result.has_value()) << c.what;
-    EXPECT_NE(outcome.refusal.find(c.reason), std::string::npos) << c.what << ": " << outcome.refusal;
+    // The pattern search's own result (the refinement may still fit some).
+    EXPECT_FALSE(outcome.pattern.has_value()) << c.what;
+    const std::string& why = outcome.pattern_refusal.empty() ? outcome.refusal : outcome.pattern_refusal;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
   }
 }
 

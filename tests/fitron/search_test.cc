@@ -1,6 +1,7 @@
 // The start search and pattern search on files the data-entry program makes
 // from its models: the search goes on through n <= 0, its start loops are
-// bounded, and only its result is judged.
+// bounded, and only its result is judged. (What is stored is the refined
+// result when it is better: refine_test.cc.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,8 +24,8 @@ TEST(PatternSearch, GoesOnThroughNAtOrBelowZero) {
   const fitron::Rows rows = model_rows({Model::ZentraVolm, 280.646f, 43.1256f, 0.313f, 2.66f});
   fitron::Progress progress;
   const auto outcome = fitron::fit(rows, std::nullopt, progress);
-  ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
-  const auto& r = *outcome.result;
+  ASSERT_TRUE(outcome.pattern.has_value()) << outcome.pattern_refusal;
+  const auto& r = *outcome.pattern;
   const std::string line = fitron::fitted_count_line(rows.count, r.point, r.sum_of_squares);
   EXPECT_EQ(line.substr(22, 31), "DL=   281.000 Ds=43.14 n=0.3110") << line;
   EXPECT_NEAR(r.sum_of_squares, 7e-8, 1e-8);
@@ -74,12 +75,12 @@ TEST(Fit, DataEntryModelsFitOrAreRefusedForTheirResult) {
     fitron::Progress progress;
     const auto outcome = fitron::fit(rows, std::nullopt, progress);
     if (c.expect == Expect::RefusedNAtOrBelow0) {
-      EXPECT_FALSE(outcome.result.has_value());
-      EXPECT_NE(outcome.refusal.find("has n at or below 0"), std::string::npos) << outcome.refusal;
+      EXPECT_FALSE(outcome.pattern.has_value());
+      EXPECT_NE(outcome.pattern_refusal.find("has n at or below 0"), std::string::npos) << outcome.pattern_refusal;
       continue;
     }
-    ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
-    const auto& r = *outcome.result;
+    ASSERT_TRUE(outcome.pattern.has_value()) << outcome.pattern_refusal;
+    const auto& r = *outcome.pattern;
     EXPECT_GT(r.point.n, 0);
     EXPECT_LT(r.point.ds_um, r.point.dl_um);
     EXPECT_LT(r.sum_of_squares, 100);
