@@ -18,9 +18,9 @@ namespace zrx {
 struct FitLine {
   float dl_um = 0;
   float ds_um = 0;
-  std::string ds_text;  // columns 40-44 as read; blank or empty: written from ds_um
   float n = 0;
   double sum_of_squares = 0;
+  std::string ds_text;  // columns 40-44 as read; blank or empty: written from ds_um
 };
 
 // What one distribution's printout and file show.
