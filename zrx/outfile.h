@@ -20,7 +20,7 @@ struct FitLine {
   float ds_um = 0;
   float n = 0;
   double sum_of_squares = 0;
-  std::string ds_text;  // columns 40-44 as read; blank or empty: written from ds_um
+  std::string ds_text{};  // columns 40-44 as read; blank or empty: written from ds_um
 };
 
 // What one distribution's printout and file show.
