@@ -50,7 +50,11 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
     con.message(counter_name + " was missing; it has been created holding " + first + ".");
   }
   auto lines = read_text_lines(counter);
-  if (!lines) throw FatalError("The counter file " + counter_name + " can't be opened.");
+  if (!lines) {
+    std::string why = unreadable_reason(counter);
+    if (why.empty()) why = "it can't be read";
+    throw FatalError("The counter file " + counter_name + " can't be opened: " + why + ".");
+  }
   std::string name = lines->empty() ? std::string() : lines->front();
   name.resize(30, ' ');  // the counter line is read as 30 characters
   const size_t p = name.find(prefix);

@@ -101,6 +101,26 @@ TEST_F(NextName, RefusesANameOutsideTheFolderAndLeavesTheCounter) {
   EXPECT_EQ(NEXTNAME(con, "QVNAME.DAT", "QV", dir), "OLD QV0101..DAT");
 }
 
+// A counter file that is a FIFO (or a folder) is refused without waiting.
+TEST_F(NextName, ACounterThatIsNotAPlainFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir / "QVNAME.DAT").c_str(), 0600), 0);
+  fs::create_directory(dir / "PLNAME.DAT");
+  const struct {
+    const char* counter;
+    const char* prefix;
+    const char* why;
+  } cases[] = {{"QVNAME.DAT", "QV", "QVNAME.DAT can't be opened: it is a FIFO"},
+               {"PLNAME.DAT", "PL", "PLNAME.DAT can't be opened: it is a folder"}};
+  for (const auto& c : cases) {
+    try {
+      NEXTNAME(con, c.counter, c.prefix, dir);
+      ADD_FAILURE() << c.counter;
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(ScratchDir, NewFilesNeverOverwrite) {
   write("QV0005.DAT", "user data\n");
   EXPECT_THROW(write_new_file(dir / "QV0005.DAT", {"new"}), FatalError);
