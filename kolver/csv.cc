@@ -94,10 +94,25 @@ std::variant<SizeCpftFile, InputError> read_csv_points(const std::vector<std::st
   const char separator = separator_of(lines);
   std::vector<CsvRow> rows;
   bool first = true;
+  // With commas between the fields, a decimal comma splits a value in two:
+  // no row may have more fields than the first (empty ones at the end not
+  // counted).
+  std::size_t first_fields = 0;
+  int first_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int line_no = static_cast<int>(i) + 1;
     const std::vector<std::string> fields = fields_of(lines[i], separator);
-    if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); })) continue;
+    std::size_t used = fields.size();  // without the empty fields at the end
+    while (used > 0 && fields[used - 1].empty()) --used;
+    if (used == 0) continue;
+    if (first) {
+      first_fields = used;
+      first_line = line_no;
+    } else if (separator == ',' && used > first_fields) {
+      return error(line_no, "the row has " + std::to_string(used) + " fields where line " +
+                                std::to_string(first_line) + " has " + std::to_string(first_fields) +
+                                "; a decimal comma (1,5) would split a value in two: only a decimal point is read");
+    }
     // A heading row: a first row that doesn't start with a number.
     if (first && !starts_like_a_number(fields[0])) {
       first = false;

@@ -20,7 +20,8 @@ bool is_csv_name(std::string_view name);
 // the file holds one, else a tab when it holds one, else a comma. A first row
 // whose first two fields aren't numbers is a heading and is skipped; blank
 // lines are passed over; fields may be quoted. Only a decimal point is read:
-// a decimal comma makes a row that can't be read. The rows may come in any
+// a decimal comma makes a row that can't be read (between commas, a row with
+// more fields than the first). The rows may come in any
 // order of size. The result is the plain file of the same points (a blank
 // label, SF 0: the label and the shape factor are asked), with the CSV line
 // of each row, and the refusals of the plain file named by CSV line.

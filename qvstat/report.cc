@@ -75,9 +75,8 @@ std::vector<std::string> summary_block(const Summary& s) {
     out.push_back(item(t.average_shape_factor ? "Average SF (blend)" : "Shape factor",
                        sf_text(t) + (t.average_shape_factor ? "  (AveSF=, by share)" : "")));
   }
-  const std::string ssa = t.ssa_blank ? "blank" : ssa_text(t) + " m2/cc";
-  const std::string zrx = t.zrx_blank ? "blank" : zrx_text(t) + " per cc";
-  out.push_back(item("SSA, ZRX (header)", ssa + ",  ZRX " + zrx));
+  out.push_back(item("SSA (header)", t.ssa_blank ? "blank" : right(ssa_text(t), 10) + " m2/cc"));
+  out.push_back(item("ZRX (header)", t.zrx_blank ? "blank" : zrx_text(t) + " per cc"));
   // Sizes right-aligned in 10 columns, as the table's size column.
   const auto sized = [](const std::string& number) { return right(number, 10) + " um"; };
   for (std::size_t k = 0; k < kPercentFiner.size(); ++k) {

@@ -61,6 +61,9 @@ TEST(KolverCsv, RowsItCantReadAreNamedByLine) {
   const Case cases[] = {
       {{"size;cpft", "10;10", "100,5;50", "1000;100"}, 3, "decimal comma"},
       {{"size,cpft", "10,10", "abc,50", "1000,100"}, 3, "\"abc\" is not a number"},
+      // With commas between the fields, 100,5 is two fields: a row too many.
+      {{"size,cpft", "10,10", "100,5,50", "1000,100"}, 3, "decimal comma (1,5) would split"},
+      {{"10,10", "100,5,50", "1000,100"}, 2, "decimal comma (1,5) would split"},
       {{"size,cpft", "10,10", "100", "1000,100"}, 3, "one field"},
       {{"size,cpft", "10,10", "100,", "1000,100"}, 3, "CPFT is missing"},
       {{"size,cpft", "10,10", "1 00,50", "1000,100"}, 3, "not a number"},
