@@ -109,8 +109,8 @@ std::variant<SizeCpftFile, InputError> read_csv_points(const std::vector<std::st
       first_fields = used;
       first_line = line_no;
     } else if (separator == ',' && used > first_fields) {
-      return error(line_no, "the row has " + std::to_string(used) + " fields where line " +
-                                std::to_string(first_line) + " has " + std::to_string(first_fields) +
+      return error(line_no, "the row has " + std::to_string(used) + " fields where line " + std::to_string(first_line) +
+                                " has " + std::to_string(first_fields) +
                                 "; a decimal comma (1,5) would split a value in two: only a decimal point is read");
     }
     // A heading row: a first row that doesn't start with a number.

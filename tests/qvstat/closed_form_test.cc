@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "qvstat/command.h"
-#include "suite_run.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using qvstat::CharacteristicSize;
-using qvstat_test::Folder;
 
 constexpr double kTolerance = 0.01;
 
@@ -105,9 +105,10 @@ void expect_near_relative(double got, double want, const std::string& what) {
 TEST(ClosedForms, DatumoModelFilesAgreeWithTheirFormulas) {
   for (const ModelCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Folder folder("closed_form");
-    const auto run = folder.run("datumo", std::string("y\n") + c.answers + "n\n");
-    ASSERT_EQ(run.status, 0) << run.err;
+    qv_test::ScratchDir folder;
+    folder.write("QVNAME.DAT", "QV0001.DAT\n");
+    const auto run = qv_test::run_program("datumo", folder.path(), std::string("y\n") + c.answers + "n\n");
+    ASSERT_EQ(run.status, 0) << run.out;
     auto read = qvstat::summarise(folder.path() / "QV0001.DAT", "QV0001.DAT");
     ASSERT_TRUE(std::holds_alternative<qvstat::Summary>(read)) << std::get<qvstat::Refusal>(read).message;
     const qvstat::Figures& f = std::get<qvstat::Summary>(read).figures;
@@ -126,8 +127,9 @@ TEST(ClosedForms, DatumoModelFilesAgreeWithTheirFormulas) {
 
 // The figures of the example everyone checks by hand.
 TEST(ClosedForms, LogNormalX50Of10AndSigmaG2) {
-  Folder folder("log_normal");
-  ASSERT_EQ(folder.run("datumo", "y\nl\nLN 10/2\n1\n2,3\n2\n10\nn\n").status, 0);
+  qv_test::ScratchDir folder;
+  folder.write("QVNAME.DAT", "QV0001.DAT\n");
+  ASSERT_EQ(qv_test::run_program("datumo", folder.path(), "y\nl\nLN 10/2\n1\n2,3\n2\n10\nn\n").status, 0);
   auto read = qvstat::summarise(folder.path() / "QV0001.DAT", "QV0001.DAT");
   ASSERT_TRUE(std::holds_alternative<qvstat::Summary>(read));
   const qvstat::Figures& f = std::get<qvstat::Summary>(read).figures;

@@ -13,14 +13,32 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
-#include "suite_run.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-using qvstat_test::Folder;
-using qvstat_test::ProgramRun;
+using qv_test::ProgramRun;
 using testing::HasSubstr;
 using testing::Not;
+
+// A scratch folder with a counter file, where the suite's programs run on
+// scripted answers and qvstat on its arguments.
+class Folder : public qv_test::ScratchDir {
+ public:
+  explicit Folder(std::string_view name) : ScratchDir(name) { write("QVNAME.DAT", "QV0001.DAT\n"); }
+  ProgramRun run(std::string_view program, std::string_view answers) const {
+    return qv_test::run_program(program, path(), answers, qv_test::Output::Separate);
+  }
+  ProgramRun qvstat(const std::vector<std::string>& arguments) const {
+    return qv_test::run_program_with_arguments("qvstat", arguments, path());
+  }
+  // A file's lines without their ends (LF or CR LF).
+  std::vector<std::string> lines(const std::string& name) const { return split_lines(read(name)); }
+  static std::vector<std::string> split_lines(std::string_view text) { return qv_test::screen_lines(text); }
+  // The name QVNAME.DAT hands out next.
+  std::string next_name() const { return qv::trim_name(lines("QVNAME.DAT").at(0)); }
+};
 
 // A sedimentation-analyser export of 250 readings in one cell depth: times
 // growing by 2.5 % a reading, the mass falling from 100 %.
@@ -149,9 +167,9 @@ Folder* SuiteFilesTest::folder_ = nullptr;
 SuiteFiles* SuiteFilesTest::files_ = nullptr;
 
 TEST_F(SuiteFilesTest, EveryKindIsSummarisedInBlocksOf80Columns) {
-  std::string args;
-  for (const auto& [kind, name] : files_->by_kind) args += " " + name;
-  const ProgramRun r = folder_->run("qvstat", "", args);
+  std::vector<std::string> args;
+  for (const auto& [kind, name] : files_->by_kind) args.push_back(name);
+  const ProgramRun r = folder_->qvstat(args);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto out = Folder::split_lines(r.out);
@@ -198,7 +216,7 @@ TEST_F(SuiteFilesTest, EveryKindIsSummarisedInBlocksOf80Columns) {
 TEST_F(SuiteFilesTest, TableCsvReadsBackAsTheFilesOwnNumbers) {
   for (const auto& [kind, name] : files_->by_kind) {
     SCOPED_TRACE(kind);
-    const ProgramRun r = folder_->run("qvstat", "", "--table " + name);
+    const ProgramRun r = folder_->qvstat({"--table", name});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto csv = Folder::split_lines(r.out);
     EXPECT_NE(r.out.find("\r\n"), std::string::npos) << "records end in CR LF";
@@ -230,8 +248,7 @@ TEST_F(SuiteFilesTest, TableCsvReadsBackAsTheFilesOwnNumbers) {
 }
 
 TEST_F(SuiteFilesTest, FiguresCsvHasAHeadingAndOneRowPerFile) {
-  const ProgramRun r =
-      folder_->run("qvstat", "", "--csv " + files_->by_kind["FITRON"] + " " + files_->by_kind["GRAVULO"]);
+  const ProgramRun r = folder_->qvstat({"--csv", files_->by_kind["FITRON"], files_->by_kind["GRAVULO"]});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto csv = Folder::split_lines(r.out);
   ASSERT_EQ(csv.size(), 3u);
@@ -260,7 +277,7 @@ TEST_F(SuiteFilesTest, LogbookListsTheQvFilesOfTheFolderSortedByName) {
   f.write_lines("PL0001.DAT", {" Particle size distributions", "", " CPFT against size", ""});
   f.write_lines("PL0001.DEF", {" File PL0001.DAT contains the following:", "     Line #,1 - QV0001.DAT"});
   f.write("PLNAME.DAT", "PL0002.DAT\n");
-  const ProgramRun r = f.run("qvstat", "");
+  const ProgramRun r = f.qvstat({});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "counters, plot files and exports are passed over without a word";
   const auto out = Folder::split_lines(r.out);
@@ -293,7 +310,7 @@ TEST_F(SuiteFilesTest, BadFilesAreNamedAndTheOthersStillSummarised) {
   truncated.resize(12);
   f.write_lines("CUT.DAT", truncated);
   std::filesystem::create_directory(f.path() / "FOLDER.DAT");
-  const ProgramRun r = f.run("qvstat", "", "MISSING.DAT GARBAGE.DAT " + good + " FOLDER.DAT CUT.DAT");
+  const ProgramRun r = f.qvstat({"MISSING.DAT", "GARBAGE.DAT", good, "FOLDER.DAT", "CUT.DAT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("MISSING.DAT: no such file"));
   EXPECT_THAT(r.err, HasSubstr("FOLDER.DAT: a directory"));
@@ -305,7 +322,7 @@ TEST_F(SuiteFilesTest, BadFilesAreNamedAndTheOthersStillSummarised) {
   // In the logbook the truncated file is listed with where its table fails.
   f.write("QVNAME.DAT", "QV0100.DAT\n");
   std::filesystem::remove(f.path() / "FOLDER.DAT");
-  const ProgramRun logbook = f.run("qvstat", "");
+  const ProgramRun logbook = f.qvstat({});
   EXPECT_EQ(logbook.status, 1);
   EXPECT_THAT(logbook.out, HasSubstr("table unreadable at line 13"));
   EXPECT_THAT(logbook.err, HasSubstr("CUT.DAT"));
@@ -315,26 +332,27 @@ TEST_F(SuiteFilesTest, BadFilesAreNamedAndTheOthersStillSummarised) {
 TEST(CommandLine, OptionsAndExitStatus) {
   Folder f("options");
   struct Case {
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* out;
     const char* err;
   };
   const Case cases[] = {
-      {"--help", 0, "Usage: qvstat", ""},
-      {"--version", 0, "qvstat 2.0", ""},
-      {"--frobnicate", 2, "", "unknown option '--frobnicate'"},
-      {"--table", 2, "", "--table takes exactly one file"},
-      {"--table A.DAT B.DAT", 2, "", "--table takes exactly one file"},
-      {"--csv --table A.DAT", 2, "", "can't be used together"},
-      {"--table MISSING.DAT", 1, "", "MISSING.DAT: no such file"},
-      {"", 0, "File         Label", ""},  // an empty folder: the logbook's heading alone
+      {{"--help"}, 0, "Usage: qvstat", ""},
+      {{"--version"}, 0, "qvstat 2.0", ""},
+      {{"--frobnicate"}, 2, "", "unknown option '--frobnicate'"},
+      {{"--table"}, 2, "", "--table takes exactly one file"},
+      {{"--table", "A.DAT", "B.DAT"}, 2, "", "--table takes exactly one file"},
+      {{"--csv", "--table", "A.DAT"}, 2, "", "can't be used together"},
+      {{"--table", "MISSING.DAT"}, 1, "", "MISSING.DAT: no such file"},
+      {{}, 0, "File         Label", ""},  // an empty folder: the logbook's heading alone
   };
   for (const Case& c : cases) {
-    const ProgramRun r = f.run("qvstat", "", c.args);
-    EXPECT_EQ(r.status, c.status) << c.args;
-    EXPECT_THAT(r.out, HasSubstr(c.out)) << c.args;
-    EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args;
+    const ProgramRun r = f.qvstat(c.args);
+    const std::string shown = testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_THAT(r.out, HasSubstr(c.out)) << shown;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << shown;
   }
 }
 

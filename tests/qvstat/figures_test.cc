@@ -91,7 +91,7 @@ TEST(Report, SizesAndCsvFields) {
     double size_um;
     const char* text;
   };
-  const Case sizes[] = {{4760, "4760.000"}, {4.1135, "4.114"}, {0.1, "0.100"},
+  const Case sizes[] = {{4760, "4760.000"}, {4.1135, "4.114"},       {0.1, "0.100"},
                         {0.035, "0.03500"}, {0.0012345, "0.001234"}, {3.5e-4, "0.3500E-03"}};
   for (const Case& c : sizes) EXPECT_EQ(qvstat::size_text(c.size_um), c.text) << c.size_um;
   EXPECT_EQ(qvstat::csv_record({"QV0001.DAT", "A, \"B\"", "", "1.5"}), "QV0001.DAT,\"A, \"\"B\"\"\",,1.5\r\n");

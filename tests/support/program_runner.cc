@@ -76,6 +76,11 @@ bool program_built(std::string_view name) { return std::filesystem::exists(progr
 
 ProgramRun run_program(std::string_view name, const std::filesystem::path& dir, std::string_view answers,
                        Output output) {
+  return run_program_with_arguments(name, {}, dir, answers, output);
+}
+
+ProgramRun run_program_with_arguments(std::string_view name, const std::vector<std::string>& arguments,
+                                      const std::filesystem::path& dir, std::string_view answers, Output output) {
   const std::string program = program_path(name).string();
   const std::string folder = dir.string();
   const int in = anonymous_file();
@@ -84,13 +89,16 @@ ProgramRun run_program(std::string_view name, const std::filesystem::path& dir, 
   const int out = anonymous_file();
   const int err = output == Output::Separate ? anonymous_file() : out;
 
+  // The argument vector is made before the fork: the child only execs.
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("can't start " + program);
   if (pid == 0) {
     // The child: only async-signal-safe calls until exec.
     if (::chdir(folder.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) _exit(126);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execv(program.c_str(), argv);
+    ::execv(program.c_str(), argv.data());
     _exit(127);
   }
   int wait_status = 0;

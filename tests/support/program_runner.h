@@ -36,6 +36,10 @@ bool program_built(std::string_view name);
 // made there.
 ProgramRun run_program(std::string_view name, const std::filesystem::path& dir, std::string_view answers,
                        Output output = Output::Merged);
+// The same with command-line arguments after the program's name.
+ProgramRun run_program_with_arguments(std::string_view name, const std::vector<std::string>& arguments,
+                                      const std::filesystem::path& dir, std::string_view answers = "",
+                                      Output output = Output::Separate);
 // The same with one answer a line.
 ProgramRun run_program(std::string_view name, const std::filesystem::path& dir,
                        const std::vector<std::string>& answers, Output output = Output::Merged);
