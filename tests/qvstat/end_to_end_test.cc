@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <map>
 #include <string>
@@ -26,7 +28,11 @@ using testing::Not;
 // scripted answers and qvstat on its arguments.
 class Folder : public qv_test::ScratchDir {
  public:
-  explicit Folder(std::string_view name) : ScratchDir(name) { write("QVNAME.DAT", "QV0001.DAT\n"); }
+  // ctest runs each test in a process of its own, several at once: the
+  // process's number keeps their folders apart.
+  explicit Folder(const std::string& name) : ScratchDir("qvstat_" + name + "_" + std::to_string(::getpid())) {
+    write("QVNAME.DAT", "QV0001.DAT\n");
+  }
   ProgramRun run(std::string_view program, std::string_view answers) const {
     return qv_test::run_program(program, path(), answers, qv_test::Output::Separate);
   }
