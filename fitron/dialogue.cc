@@ -72,7 +72,7 @@ void show_results(qv::Console& con, const Rows& rows, const FitOutcome& outcome)
   } else {
     con.message("no fit: " + outcome.pattern_refusal + ".");
   }
-  con.message("The least-squares minimum, refined from it and from starts taken from the rows:");
+  con.message("The least-squares minimum of the same sum, from several starts:");
   if (const auto& f = outcome.refined; f && outcome.refined_refusal.empty()) {
     con.write("1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",A5,\" n=\",F6.4,\" SUM SQS=\",D15.8", f->point.dl_um,
               qv::ds_field(f->point.ds_um), f->point.n, f->sum_of_squares);

@@ -233,4 +233,38 @@ TEST_F(FitronRun, ACoarseZvFileFromTheDataEntryProgramIsFitted) {
   EXPECT_LE(fitted(after[1]).sum, pattern_sum) << after[1];
 }
 
+// A powder of about a micron: the pattern search's whole-micron steps find
+// no fit, the refinement does, its Ds goes into the count line in the
+// exponent form, and ZRX reads the file and copies the field unchanged.
+TEST_F(FitronRun, AFinePowderIsFittedAndReadByZrx) {
+  for (const char* program : {"datumo", "zrx"})
+    if (!fs::exists(fs::path(QV_BIN_DIR) / program)) GTEST_SKIP() << program << " is not built";
+  write_lines(dir_ / "QVNAME.DAT", {"QV0001.DAT"});
+  ASSERT_EQ(run("datumo", "Y\nZ\nZV 1.2/.0012\n1\n1.2,0.0012,0.37\nN\n").status, 0);
+  const ProgramRun r = run_fitron("QV0001.DAT");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto after = lines_of("QV0001.DAT");
+  ASSERT_GT(after.size(), 2u);
+  const Fitted f = fitted(after[1]);
+  EXPECT_NEAR(f.dl, 1.2, 0.06) << after[1];
+  EXPECT_NEAR(f.n, 0.37, 0.0185) << after[1];
+  EXPECT_EQ(after[1].substr(41, 2), "E-") << "Ds below 0.1 um in the exponent form: " << after[1];
+  EXPECT_NEAR(f.ds, 0.0012, 0.0012 * 0.1) << after[1];
+  EXPECT_LT(f.sum, 1e-3);
+  // Both results on the screen, the refined one (the count line's) last.
+  EXPECT_NE(r.screen.find("no fit: the best fit the search finds"), std::string::npos) << r.screen;
+  const size_t pattern = r.screen.find("The pattern search's result:");
+  const size_t refined = r.screen.find(" LEAST SQS DL=" + after[1].substr(25));
+  ASSERT_NE(pattern, std::string::npos) << r.screen;
+  ASSERT_NE(refined, std::string::npos) << r.screen;
+  EXPECT_LT(pattern, refined);
+  EXPECT_NE(r.screen.find("  Size (um)  Measured    Fitted  Difference"), std::string::npos) << r.screen;
+
+  const ProgramRun z = run("zrx", "Y\nQ\nQV0001.DAT\n5.0\n2.65\nW\n50\n1.0\nN\n");
+  ASSERT_EQ(z.status, 0) << z.screen;
+  const auto out = lines_of("QV0002.DAT");
+  ASSERT_GT(out.size(), 2u) << z.screen;
+  EXPECT_EQ(out[1].substr(5), after[1].substr(5)) << "ZRX copies the fitted values as they were written";
+}
+
 }  // namespace

@@ -17,6 +17,15 @@
 #include "fitron/datafile.h"
 #include "fitron/fit.h"
 #include "zv_files.h"
+#if defined(QV_HAVE_TRAVEN_LIB) && defined(QV_HAVE_GRAVULO_LIB)
+#include <algorithm>
+#include <array>
+
+#include "gravulo/export.h"
+#include "tests/gravulo/export_maker.h"
+#include "traven/blend.h"
+#include "traven/load.h"
+#endif
 
 namespace {
 
@@ -111,5 +120,75 @@ TEST(Refinement, ReachesTheMinimumOnModelFiles) {
   EXPECT_GE(zv_recovered, zv_total * 95 / 100) << zv_recovered << " of " << zv_total;
   EXPECT_GT(zv_total, 80);
 }
+
+// Rows of shapes no single Z-V curve follows, made by the blending and the
+// sedimentation programs' own code: the refinement still finds a fit, never
+// worse than the pattern search's.
+#if defined(QV_HAVE_TRAVEN_LIB) && defined(QV_HAVE_GRAVULO_LIB)
+fitron::Rows bimodal_blend_rows() {
+  // 60 % of a coarse Z-V powder (300/30/0.8) with 40 % of a fine one (5/0.1/0.6).
+  traven::BlendGrid grid = traven::new_blend_grid(2);
+  const traven::Placement coarse = traven::place_zentra_volm(grid, 1, 300, 30, 0.8f);
+  const traven::Placement fine = traven::place_zentra_volm(grid, 2, 5, 0.1f, 0.6f);
+  EXPECT_TRUE(coarse.ok() && fine.ok());
+  traven::widen_span(grid, coarse);
+  traven::widen_span(grid, fine);
+  grid.shape_factor[1] = grid.shape_factor[2] = 1;
+  traven::fix_blend_span(grid);
+  std::array<float, traven::kMaxDistributions + 1> percent{};
+  percent[1] = 60;
+  const traven::BlendTable blend = traven::compute_blend(grid, traven::blend_fractions(percent, 2));
+  const qv::QvLayout layout{.short_row_porosity = true, .sf_text = "AveSF="};
+  return fitron::parse_data_file("BLEND.DAT", qv::qv_file_lines("BIMODAL", blend.average_shape_factor, blend.table,
+                                                                 layout))
+      .rows;
+}
+
+// A powder of Z-V 80/0.3/0.5 settling in the sedimentation analyser, its
+// export converted as GRAVULO converts it.
+fitron::Rows sedimentation_rows() {
+  gravulo::testing::SettlingRun run;
+  run.cpft = [](double d) {
+    const double c = 100 * (std::sqrt(d) - std::sqrt(0.3)) / (std::sqrt(80.0) - std::sqrt(0.3));
+    return std::clamp(c, 0.0, 100.0);
+  };
+  run.top_um = 80;
+  run.bottom_um = 0.5;
+  const std::vector<std::string> lines = gravulo::testing::export_lines(gravulo::testing::settle(run));
+  gravulo::Export ex;
+  ex.head = gravulo::read_export_head("S0001.DAT", lines);
+  gravulo::read_export_body("S0001.DAT", lines, ex);
+  gravulo::check_export("S0001.DAT", ex);
+  const gravulo::Points p = gravulo::to_grid("S0001.DAT", gravulo::export_points("S0001.DAT", ex));
+  const qv::DistTable table = qv::compute_table(p.size_um, p.cpft, p.count, 1.0f);
+  return fitron::parse_data_file("QV0001.DAT", qv::qv_file_lines("SEDIMENT", 1.0, table)).rows;
+}
+
+TEST(Refinement, FitsABimodalBlendAndASedimentationFile) {
+  struct Shape {
+    const char* what;
+    fitron::Rows rows;
+  } shapes[] = {{"bimodal blend", bimodal_blend_rows()}, {"sedimentation file", sedimentation_rows()}};
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(s.what);
+    ASSERT_GT(s.rows.count, 5);
+    fitron::Progress progress;
+    const auto outcome = fitron::fit(s.rows, std::nullopt, progress);
+    ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
+    EXPECT_TRUE(fitron::result_problem(*outcome.result).empty());
+    if (outcome.pattern) {
+      EXPECT_LE(outcome.result->sum_of_squares,
+                written_sum(s.rows, outcome.pattern->range, outcome.pattern->point) + 0.0);
+    }
+  }
+  // The sedimentation file comes back to its powder's own DL and n, within
+  // what the analyser's rounding and the conversion leave.
+  fitron::Progress progress;
+  const auto sediment = fitron::fit(shapes[1].rows, std::nullopt, progress);
+  ASSERT_TRUE(sediment.refined.has_value());
+  EXPECT_NEAR(sediment.refined->point.dl_um, 80, 8);
+  EXPECT_NEAR(sediment.refined->point.n, 0.5, 0.05);
+}
+#endif
 
 }  // namespace
