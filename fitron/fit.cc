@@ -4,6 +4,7 @@
 #include "fitron/refine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -68,8 +69,37 @@ bool has_measured_row(const Rows& rows, FitRange r) {
   return false;
 }
 
-float evaluate(const Rows& rows, FitRange range, const ZvPoint& p, int stage, Progress& progress) {
-  const float s = sum_of_squares(rows, range, p);
+// log10 of each measured CPFT above 0, formed once per fit: the searches
+// take thousands of sums over the same rows.
+using LogColumn = std::array<double, qv::kMaxPoints + 1>;
+LogColumn measured_logs(const Rows& rows) {
+  LogColumn logs{};
+  for (int r = 1; r <= rows.count; ++r)
+    if (rows.cpft[r] > 0) logs[static_cast<size_t>(r)] = std::log10(static_cast<double>(rows.cpft[r]));
+  return logs;
+}
+
+float sum_with_logs(const Rows& rows, const LogColumn& log10_y, FitRange range, const ZvPoint& p) {
+  const Model model(p);
+  const int first = std::max(range.first, 1);
+  const int last = std::min(range.last, rows.count);
+  double total = 0;
+  for (int r = first; r <= last; ++r) {
+    if (!(rows.cpft[r] > 0)) continue;  // no logarithm: the row takes no part
+    const float m = model.cpft(rows.size_um[r]);
+    if (std::isfinite(m) && m > 0) {
+      const double dev = std::log10(static_cast<double>(m)) - log10_y[static_cast<size_t>(r)];
+      total += dev * dev;
+    } else {
+      total += 100;
+    }
+  }
+  return static_cast<float>(total);
+}
+
+float evaluate(const Rows& rows, const LogColumn& log10_y, FitRange range, const ZvPoint& p, int stage,
+               Progress& progress) {
+  const float s = sum_with_logs(rows, log10_y, range, p);
   progress.count(Evaluation{stage, p, s});
   return s;
 }
@@ -154,22 +184,7 @@ FitRange range_from_limits(const Rows& rows, float lower_um, float upper_um) {
 float zv_cpft(float d_um, const ZvPoint& p) { return Model(p).cpft(d_um); }
 
 float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p) {
-  const Model model(p);
-  const int first = std::max(range.first, 1);
-  const int last = std::min(range.last, rows.count);
-  double total = 0;
-  for (int r = first; r <= last; ++r) {
-    const float y = rows.cpft[r];
-    if (!(y > 0)) continue;  // no logarithm: the row takes no part
-    const float m = model.cpft(rows.size_um[r]);
-    if (std::isfinite(m) && m > 0) {
-      const double dev = std::log10(static_cast<double>(m)) - std::log10(static_cast<double>(y));
-      total += dev * dev;
-    } else {
-      total += 100;
-    }
-  }
-  return static_cast<float>(total);
+  return sum_with_logs(rows, measured_logs(rows), range, p);
 }
 
 float start_dl(double estimate_um) { return to_float(10.0 * std::trunc(std::trunc(estimate_um) / 10.0) + 20.0); }
@@ -211,6 +226,7 @@ void Progress::count(const Evaluation& e) {
 
 void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   const ReferenceRows ref = reference_rows(rows);
+  const LogColumn logs = measured_logs(rows);
   out.reference = ref;
   const auto& x = rows.size_um;
   const auto& y = rows.cpft;
@@ -236,7 +252,7 @@ void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
 
   const FitRange start_range{ref.j25, ref.i2};
-  float best = evaluate(rows, start_range, p, 0, progress);
+  float best = evaluate(rows, logs, start_range, p, 0, progress);
 
   // Walk DL down while the sum over j25..i2 doesn't rise; a step that would
   // not stay above Ds is cut to a fifth until it does.
@@ -250,7 +266,7 @@ void start_search(const Rows& rows, Progress& progress, StartValues& out) {
     }
     p.dl_um = trial;
     if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
-    const float s = evaluate(rows, start_range, p, 0, progress);
+    const float s = evaluate(rows, logs, start_range, p, 0, progress);
     if (s > best) {
       p.dl_um = add(p.dl_um, h_dl);
       break;
@@ -281,6 +297,7 @@ std::string result_problem(const FitResult& r) {
 
 FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
                              Progress& progress) {
+  const LogColumn logs = measured_logs(rows);
   ZvPoint center = start;
   float table[3][3][3];
   for (int stage = 1; stage <= 11; ++stage) {
@@ -303,7 +320,7 @@ FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& st
         for (int j = 0; j < 3; ++j) {
           for (int k = 0; k < 3; ++k) {
             if (ds[j] >= dl[i] || table[i][j][k] > 0) continue;
-            const float s = evaluate(rows, range, ZvPoint{dl[i], ds[j], n[k]}, stage, progress);
+            const float s = evaluate(rows, logs, range, ZvPoint{dl[i], ds[j], n[k]}, stage, progress);
             table[i][j][k] = s;
             // Strictly smaller only: on ties the earlier point stays best.
             if (!have_best || s < best) {
