@@ -64,6 +64,41 @@ bool target_branch_outside(const Plan& plan, double acc, int k, int s, double lo
   return max_value < low || min_value > high;
 }
 
+bool target_lattice_outside(const Plan& plan, double acc, std::int64_t units, int k, int s, double low,
+                            double high) {
+  if (!plan.lattice || s >= 100) return false;
+  // The real sums whose stored value lies in [low, high]: for 4-byte values
+  // from half-way to the value below low to half-way to the value above.
+  const double a = (next_down(low, true) + low) / 2;
+  const double b = (high + next_up(high, true)) / 2;
+  const int rest = 100 - s;
+  const double allow = (std::fabs(acc) + rest / 100.0 * plan.coef_abs[static_cast<size_t>(k)]) * 0x1p-47 + 1e-300;
+  // acc is the levels above's units times kUnit plus their gap; the levels
+  // left add (rest*unit_base + y*unit_step)*kUnit and their gap.
+  const double above = static_cast<double>(units + rest * plan.unit_base) * kUnit;
+  const double above_gap = acc - static_cast<double>(units) * kUnit;
+  const double step = static_cast<double>(plan.unit_step) * kUnit;
+  // The points y whose value can lie in the window with a gap as large as
+  // the gaps can be: the 4-byte rounding of the fractions and of the SSAs,
+  // half a unit in the last place of each, under 2^-21 of the sum.
+  const double slack = rest / 100.0 * plan.coef_abs[static_cast<size_t>(k)] * 0x1p-21 + 1e-12;
+  int y_from = 0, y_to = plan.unit_points;
+  if (plan.unit_step != 0) {
+    const double ya = (a - allow - above - above_gap - slack) / step;
+    const double yb = (b + allow - above - above_gap + slack) / step;
+    if (!(yb >= 0) || !(ya <= plan.unit_points)) return true;
+    y_from = ya > 0 ? static_cast<int>(std::ceil(ya)) : 0;
+    y_to = yb < plan.unit_points ? static_cast<int>(std::floor(yb)) : plan.unit_points;
+  }
+  for (int y = y_from; y <= y_to; ++y) {
+    const double least = plan.gap_least(k, s, y);
+    if (least == std::numeric_limits<double>::infinity()) continue;
+    const double point = above + above_gap + static_cast<double>(y) * step;
+    if (point + plan.gap_most(k, s, y) + allow >= a && point + least - allow <= b) return false;
+  }
+  return true;
+}
+
 bool target_fiber_passes(const Plan& plan, double acc, int s, double low, double high, int& first_t,
                          int& last_t) {
   const int n = plan.n;

@@ -66,6 +66,15 @@ bool target_window(const Plan& plan, const KeptList& upper, const KeptList& lowe
 // acc + r*min(coefficient) and acc + r*max(coefficient).
 bool target_branch_outside(const Plan& plan, double acc, int k, int s, double low, double high);
 
+// Where the plan counts values in units: whether no composition below a
+// node of level k (levels above total s, summed so far to acc, and to
+// units whole units) can have a value in [low, high]. A value is its units
+// times kUnit plus a gap whose range the plan holds; the units of the
+// levels left lie on a lattice, and a window narrower than the lattice's
+// step is often missed by all of its points.
+bool target_lattice_outside(const Plan& plan, double acc, std::int64_t units, int k, int s, double low,
+                            double high);
+
 // The last two levels of a target search below a node whose levels above
 // total s: level n-1 takes a pass, level n the rest. The value is linear in
 // the pass, so only the passes first_t..last_t can give a value in [low,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "traven/search_bounds.h"
 #include "traven/search_engine.h"
@@ -18,6 +19,55 @@ bool plan_supported(const SearchInput& in) {
   if (in.mode == SearchMode::DensestPacking && (in.npts < 1 || in.npts > qv::kMaxPoints)) return false;
   return true;
 }
+
+namespace {
+
+void make_unit_table(Plan& plan) {
+  if (plan.mode != SearchMode::TargetSsa) return;
+  std::int64_t least = 0, most = 0;
+  for (int k = 1; k <= plan.n; ++k) {
+    const double u = std::round(plan.coef[k] * 1e5);
+    if (!(std::fabs(u) < 1e12)) return;
+    plan.units[k] = static_cast<std::int64_t>(u);
+    least = k == 1 ? plan.units[k] : std::min(least, plan.units[k]);
+    most = k == 1 ? plan.units[k] : std::max(most, plan.units[k]);
+  }
+  std::int64_t step = 0;
+  for (int k = 1; k <= plan.n; ++k) step = std::gcd(step, plan.units[k] - least);
+  const std::int64_t points = step == 0 ? 0 : 100 * (most - least) / step;
+  if (points > kMaxUnitPoints) return;
+  plan.lattice = true;
+  plan.unit_base = least;
+  plan.unit_step = step;
+  plan.unit_points = static_cast<int>(points);
+  const size_t size = static_cast<size_t>(kLevels + 2) * 101 * static_cast<size_t>(points + 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  plan.gap_min.assign(size, inf);
+  plan.gap_max.assign(size, -inf);
+  for (int k = plan.n + 1; k >= 1; --k) {
+    plan.gap_min[plan.gap_index(k, 100, 0)] = plan.gap_max[plan.gap_index(k, 100, 0)] = 0;
+    if (k > plan.n) continue;
+    for (int s = 0; s < 100; ++s) {
+      for (int t = 0; t <= plan.last_pass(k, s); ++t) {
+        const int v = plan.lo[k] + t * plan.inc;
+        if (plan.count[k + 1][s + v] == 0) continue;
+        // Level k adds v*units[k]: v*unit_base and v*(units[k]-unit_base)/step points.
+        const int shift = step == 0 ? 0 : static_cast<int>(v * (plan.units[k] - least) / step);
+        const double gap =
+            static_cast<double>(plan.pct[v]) * plan.coef[k] - static_cast<double>(v * plan.units[k]) * kUnit;
+        for (int y = 0; y + shift <= plan.unit_points; ++y) {
+          const double lo = plan.gap_min[plan.gap_index(k + 1, s + v, y)];
+          if (lo == inf) continue;
+          const size_t at = plan.gap_index(k, s, y + shift);
+          plan.gap_min[at] = std::min(plan.gap_min[at], gap + lo);
+          plan.gap_max[at] = std::max(plan.gap_max[at], gap + plan.gap_max[plan.gap_index(k + 1, s + v, y)]);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
 
 Plan make_plan(const SearchInput& in) {
   Plan plan;
@@ -88,6 +138,7 @@ Plan make_plan(const SearchInput& in) {
         plan.tail_max[k][s] = most;
       }
     }
+    make_unit_table(plan);
   }
   return plan;
 }

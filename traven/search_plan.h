@@ -13,6 +13,12 @@
 
 namespace traven {
 
+// The unit of a blend value in whole units: 1e-5 (the SSA's last decimal)
+// per percent.
+constexpr double kUnit = 1e-7;
+// The most lattice points a unit table is kept for.
+constexpr int kMaxUnitPoints = 1000;
+
 // Row length of the per-level grid tables (grid indices 1..100 and a spare).
 constexpr int kStride = qv::kMaxPoints + 2;
 
@@ -33,6 +39,26 @@ struct Plan {
   // of level k whose levels above total s can have (the stored 4-byte
   // fractions, so the rounding of each percentage is in them).
   std::array<std::array<double, 101>, kLevels + 2> tail_min{}, tail_max{};
+  // Mode S in whole units: SSAs carry five decimals on a file's header, so
+  // coefficient k is nearly units[k] * 1e-5, and the real sum of levels
+  // k..n for a share r left to them is a whole number of kUnit plus a
+  // small gap. Where the SSAs are few multiples of a coarse step (one
+  // powder's lots, 0.1, 0.2, ... or two groups), those whole numbers are
+  // r*unit_base + y*unit_step for y = 0..unit_points, and the table gap_min /
+  // gap_max holds the least and greatest gap of the compositions below a
+  // node of level k (levels above totalling s) with each y: a window between
+  // two lattice points, or at one that no gap reaches, rules the node out.
+  bool lattice = false;
+  std::array<std::int64_t, kLevels + 2> units{};
+  std::int64_t unit_base = 0, unit_step = 0;
+  int unit_points = 0;
+  std::vector<double> gap_min, gap_max;  // [(k*101 + s)*(unit_points+1) + y]
+  double gap_least(int k, int s, int y) const { return gap_min[gap_index(k, s, y)]; }
+  double gap_most(int k, int s, int y) const { return gap_max[gap_index(k, s, y)]; }
+  size_t gap_index(int k, int s, int y) const {
+    return (static_cast<size_t>(k) * 101 + static_cast<size_t>(s)) * static_cast<size_t>(unit_points + 1) +
+           static_cast<size_t>(y);
+  }
   // Mode D.
   int npts = 0;
   double w = 0;

@@ -72,6 +72,7 @@ class Worker {
     const double f = plan_.pct[static_cast<size_t>(v)];
     if (!densest_mode()) {
       acc_[static_cast<size_t>(k)] = acc_[static_cast<size_t>(k - 1)] + f * plan_.coef[static_cast<size_t>(k)];
+      units_[static_cast<size_t>(k)] = units_[static_cast<size_t>(k - 1)] + v * plan_.units[static_cast<size_t>(k)];
       return;
     }
     const double* prev = &blend_[static_cast<size_t>((k - 1) * kStride)];
@@ -198,7 +199,9 @@ class Worker {
     }
     double low = 0, high = 0;
     if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return true;
-    return target_branch_outside(plan_, acc_[static_cast<size_t>(k - 1)], k, s, low, high);
+    const double acc = acc_[static_cast<size_t>(k - 1)];
+    return target_branch_outside(plan_, acc, k, s, low, high) ||
+           target_lattice_outside(plan_, acc, units_[static_cast<size_t>(k - 1)], k, s, low, high);
   }
 
   // The last four levels of a target search: the completions whose sum can
@@ -301,6 +304,7 @@ class Worker {
   std::int64_t computed_ = 0;
   Seq seq_{};
   std::array<double, kLevels + 2> acc_{};
+  std::array<std::int64_t, kLevels + 2> units_{};
   std::vector<double> blend_, bound_u_;
   std::array<double, kLevels + 2> bound_d_{};
   KeptList upper_, lower_, densest_;
