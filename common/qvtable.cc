@@ -90,6 +90,30 @@ std::optional<CountLine> parse_count_line(std::string_view line) {
   return c;
 }
 
+QvTable read_qv_header(const std::filesystem::path& path, std::string_view line) {
+  const std::string name = path.string();
+  QvTable t;
+  QvHeader& h = t.header;
+  if (const auto bad = read_record(line, "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
+    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
+                                         "SF field (columns 61-65)"};
+    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
+    throw FileFormatError(
+        name, 1,
+        "the " + std::string(field) + " holds \"" + std::string(strip(bad->text)) + "\", which is not a number");
+  }
+  const std::string header = format_a(line, 65);
+  t.ssa_text = std::string(strip(std::string_view(header).substr(27, 8)));
+  t.zrx_text = std::string(strip(std::string_view(header).substr(42, 12)));
+  t.shape_factor_text = std::string(strip(std::string_view(header).substr(60, 5)));
+  t.ssa_blank = t.ssa_text.empty();
+  t.zrx_blank = t.zrx_text.empty();
+  t.shape_factor_blank = t.shape_factor_text.empty();
+  t.average_shape_factor = header.substr(54, 6) == "AveSF=";
+
+  return t;
+}
+
 QvTable read_qv_table(const std::filesystem::path& path, const std::vector<std::string>& lines) {
   const std::string name = path.string();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -100,23 +124,8 @@ QvTable read_qv_table(const std::filesystem::path& path, const std::vector<std::
                             std::string("the line holds the character ") + code + ", which is not text");
     }
   }
-  QvTable t;
   if (lines.empty()) throw FileFormatError(name, 1, "the file is empty");
-  QvHeader& h = t.header;
-  if (const auto bad = read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
-    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
-                                         "SF field (columns 61-65)"};
-    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
-    throw FileFormatError(
-        name, 1,
-        "the " + std::string(field) + " holds \"" + std::string(strip(bad->text)) + "\", which is not a number");
-  }
-  const std::string header = format_a(lines[0], 65);
-  t.ssa_blank = blank(header.substr(27, 8));
-  t.zrx_blank = blank(header.substr(42, 12));
-  t.shape_factor_blank = blank(header.substr(60, 5));
-  t.average_shape_factor = header.substr(54, 6) == "AveSF=";
-
+  QvTable t = read_qv_header(path, lines[0]);
   if (lines.size() < 2) throw FileFormatError(name, 2, "the file ends before the count line");
   const auto count = parse_count_line(lines[1]);
   if (!count) {

@@ -62,10 +62,17 @@ struct TableRow {
 struct QvTable {
   QvHeader header;
   bool ssa_blank = false, zrx_blank = false, shape_factor_blank = false;
+  // The header's numbers as written, without blanks (empty when blank).
+  std::string ssa_text, zrx_text, shape_factor_text;
   bool average_shape_factor = false;  // "AveSF=" on the header line (a blend)
   CountLine count_line;
   std::vector<TableRow> rows;  // file order: the finest size first
 };
+
+// Reads a header line alone (label, SSA, ZRX, SF and their texts): the rest
+// of the QvTable is left empty. Throws FileFormatError (line 1) for a field
+// that isn't a number.
+QvTable read_qv_header(const std::filesystem::path& path, std::string_view line);
 
 // Reads the lines of a QV data file (as read_text_lines gives them). A row is
 // read by the columns the suite writes it in; a row that doesn't stand in

@@ -158,8 +158,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         // the line says where its table fails.
         const auto lines = qv::read_text_lines(in_dir(dir, name));
         qv::QvTable header_only;
-        if (lines && !lines->empty()) {
-          if (auto h = qv::parse_header((*lines)[0])) header_only.header = *h;
+        try {
+          if (lines && !lines->empty()) header_only = qv::read_qv_header(name, (*lines)[0]);
+        } catch (const qv::FileFormatError&) {
+          // Listed because its header read; changed since: the line stays bare.
         }
         out << logbook_unreadable_line(name, header_only, refusal->line) << '\n';
       }

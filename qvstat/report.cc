@@ -29,9 +29,10 @@ std::string item(std::string_view name, const std::string& value) {
 
 const char* const kPercentNames[] = {"x10", "x16", "x50", "x84", "x90"};
 
-std::string ssa_text(const qv::QvTable& t) { return t.ssa_blank ? "" : fixed(t.header.ssa, 5); }
-std::string zrx_text(const qv::QvTable& t) { return t.zrx_blank ? "" : trim(qv::format_e(t.header.zrx, 12, 5)); }
-std::string sf_text(const qv::QvTable& t) { return t.shape_factor_blank ? "" : fixed(t.header.shape_factor, 2); }
+// The header's numbers as the file writes them.
+std::string ssa_text(const qv::QvTable& t) { return t.ssa_text; }
+std::string zrx_text(const qv::QvTable& t) { return spreadsheet_number(t.zrx_text); }
+std::string sf_text(const qv::QvTable& t) { return t.shape_factor_text; }
 
 // A size of the table as the file writes it.
 std::string written_size(const qv::QvTable& t, std::size_t row) { return t.rows.at(row).text[0]; }
@@ -137,8 +138,8 @@ std::string logbook_start(const std::string& name, const qv::QvTable& t) {
   // A name longer than its column pushes the line on rather than lose letters.
   std::string line = name.size() >= 12 ? name + " " : qv::format_a(name, 13);
   line += qv::format_a(t.header.label, 12) + " ";
-  line += t.shape_factor_blank ? std::string(5, ' ') : qv::format_f(t.header.shape_factor, 5, 2);
-  line += t.ssa_blank ? std::string(9, ' ') : qv::format_f(t.header.ssa, 9, 5);
+  line += right(t.shape_factor_text, 5);
+  line += " " + right(t.ssa_text, 8);
   return line;
 }
 

@@ -5,7 +5,6 @@
 // must refuse without giving up on the others.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "qvstat/report.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch_dir.h"
 
@@ -92,6 +92,13 @@ SuiteFiles make_suite_files(const Folder& f) {
   f.write("FITTED.DAT", f.read(s.by_kind["DATUMO Z-V"]));
   EXPECT_EQ(f.run("fitron", "y\nFITTED.DAT\nn\nn\n").status, 0);
   s.by_kind["FITRON"] = "FITTED.DAT";
+  // A fine powder: FITRON writes its Ds in exponent form in the five columns.
+  const std::string fine = f.next_name();
+  EXPECT_EQ(f.run("datumo", "y\nz\nFINE 5/4E-4\n1\n5,0.0004,0.5\nn\n").status, 0);
+  f.write("FINE.DAT", f.read(fine));
+  std::filesystem::remove(f.path() / fine);
+  EXPECT_EQ(f.run("fitron", "y\nFINE.DAT\nn\nn\n").status, 0);
+  s.by_kind["FITRON, fine powder"] = "FINE.DAT";
   made("ZRX", "zrx", "Y\nQ\nFITTED.DAT\n0.75\n2.65\nW\n50\n1.5\nN\n");
   f.write_lines("powder.txt", {"Powder 7", "    3", "   10.0   10.0", "  100.0   50.0", " 1000.0  100.0"});
   made("KOLVER", "kolver", "y\npowder.txt\n1.37\nPowder 7 grd\nn\n");
@@ -205,6 +212,13 @@ TEST_F(SuiteFilesTest, EveryKindIsSummarisedInBlocksOf80Columns) {
       EXPECT_NEAR(d32 / expected, 1.0, 0.002) << d32 << " against " << expected;
     }
   }
+  // The fine powder's Ds as its count line holds it (columns 40-44), with
+  // its significant digits.
+  const std::string count_line = folder_->lines("FINE.DAT").at(1);
+  double ds = 0;
+  ASSERT_TRUE(qv::parse_number(count_line.substr(39, 5), ds)) << count_line;
+  EXPECT_LT(ds, 0.001) << count_line;
+  EXPECT_THAT(line_of(block_of(out, "FINE.DAT"), "Z-V fit (FITRON)"), HasSubstr("Ds " + qvstat::size_text(ds) + " um"));
   const auto fitted = block_of(out, "FITTED.DAT");
   EXPECT_THAT(line_of(fitted, "Z-V fit (FITRON)"), HasSubstr("n 0."));
   EXPECT_THAT(line_of(block_of(out, files_->by_kind["ZRX"]), "Z-V fit (FITRON)"),
