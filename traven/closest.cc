@@ -23,7 +23,7 @@ namespace {
 constexpr int kStride = qv::kMaxPoints + 2;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-using Vec = std::array<double, kMaxDistributions + 1>;  // 0-based over the distributions
+using Vec = ShareVector;  // 0-based over the distributions
 
 using SmallMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kLevels + 1, kLevels + 1>;
 using SmallVector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kLevels + 1, 1>;
@@ -52,12 +52,12 @@ class ClosestList {
 // Everything the workers share.
 struct Plan {
   int n = 0, inc = 1, npts = 0;
-  std::array<int, kLevels + 2> lo{}, passes{};
-  std::array<double, kLevels + 2> upper{};  // the relaxation's upper bound of each share, HI/100
-  std::array<std::array<std::int64_t, 101>, kLevels + 2> count{};
-  std::array<float, 101> pct{};
+  IntArray<int, kLevels + 2> lo{}, passes{};
+  IntArray<double, kLevels + 2> upper{};  // the relaxation's upper bound of each share, HI/100
+  IntArray<IntArray<std::int64_t, 101>, kLevels + 2> count{};
+  IntArray<float, 101> pct{};
   std::vector<double> cp;  // cp[k*kStride + i] = CPFT(k,i)
-  std::array<double, kStride> target{};
+  IntArray<double, kStride> target{};
   // The sum of squares as a quadratic in the fractions: x'Gx - 2h'x + tt.
   BoxSumProblem quad;
   double tt = 0;
@@ -80,7 +80,7 @@ struct Plan {
   bool visited(const Seq& p) const {
     int s = 0;
     for (int k = 1; k <= kLevels; ++k) {
-      const int v = p[k - 1];
+      const int v = at(p, k - 1);
       if (s >= 100 || k > n) {
         if (v != 0) return false;
       } else if (!member(k, v)) {
@@ -123,9 +123,9 @@ Plan make_plan(const ClosestInput& in) {
   plan.inc = in.increment;
   plan.npts = in.npts;
   for (int k = 1; k <= plan.n; ++k) {
-    plan.lo[k] = in.lo[k];
-    plan.passes[k] = std::max(0, (in.hi[k] - in.lo[k] + in.increment) / in.increment);
-    plan.upper[k] = std::clamp(in.hi[k], 0, 100) / 100.0;
+    plan.lo[k] = at(in.lo, k);
+    plan.passes[k] = std::max(0, (at(in.hi, k) - at(in.lo, k) + in.increment) / in.increment);
+    plan.upper[k] = std::clamp(at(in.hi, k), 0, 100) / 100.0;
   }
   for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
   for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
@@ -142,8 +142,8 @@ Plan make_plan(const ClosestInput& in) {
   }
   plan.cp.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
   for (int k = 1; k <= plan.n; ++k)
-    for (int i = 1; i <= plan.npts; ++i) plan.cp[k * kStride + i] = in.cpft[k][i];
-  for (int i = 1; i <= plan.npts; ++i) plan.target[i] = in.target[i];
+    for (int i = 1; i <= plan.npts; ++i) plan.cp.data()[k * kStride + i] = at(at(in.cpft, k), i);
+  for (int i = 1; i <= plan.npts; ++i) plan.target[i] = at(in.target, i);
 
   BoxSumProblem& q = plan.quad;
   q.m = plan.n;
@@ -151,11 +151,11 @@ Plan make_plan(const ClosestInput& in) {
   for (int a = 0; a < plan.n; ++a) {
     for (int b = 0; b < plan.n; ++b) {
       double s = 0;
-      for (int i = 1; i <= plan.npts; ++i) s += plan.cp[(a + 1) * kStride + i] * plan.cp[(b + 1) * kStride + i];
+      for (int i = 1; i <= plan.npts; ++i) s += plan.cp.data()[(a + 1) * kStride + i] * plan.cp.data()[(b + 1) * kStride + i];
       q.g[a][b] = s;
     }
     double s = 0;
-    for (int i = 1; i <= plan.npts; ++i) s += plan.cp[(a + 1) * kStride + i] * plan.target[i];
+    for (int i = 1; i <= plan.npts; ++i) s += plan.cp.data()[(a + 1) * kStride + i] * plan.target[i];
     q.h[a] = s;
     scale = std::max(scale, q.g[a][a]);
   }
@@ -217,7 +217,7 @@ class Worker {
   void run_task(const Task& task) {
     collect_level_ = 0;
     seq_ = task.prefix;
-    for (int k = 1; k < task.level; ++k) fix_level(k, seq_[k - 1]);
+    for (int k = 1; k < task.level; ++k) fix_level(k, at(seq_, k - 1));
     if (task.bound > threshold()) {
       pending_ += plan_.count[task.level][task.sum];
     } else {
@@ -235,12 +235,12 @@ class Worker {
   double threshold() const { return plan_.threshold(std::min(list_.worst(), shared_.load(std::memory_order_relaxed))); }
 
   void fix_level(int k, int v) {
-    seq_[k - 1] = static_cast<std::uint8_t>(v);
+    at(seq_, k - 1) = static_cast<std::uint8_t>(v);
     fixed_[k - 1] = v / 100.0;
     const double f = plan_.pct[v];
-    const double* prev = &blend_[(k - 1) * kStride];
-    double* cur = &blend_[k * kStride];
-    const double* c = &plan_.cp[k * kStride];
+    const double* prev = &blend_.data()[(k - 1) * kStride];
+    double* cur = &blend_.data()[k * kStride];
+    const double* c = &plan_.cp.data()[k * kStride];
     for (int i = 1; i <= plan_.npts; ++i) cur[i] = prev[i] + c[i] * f;
   }
 
@@ -268,14 +268,14 @@ class Worker {
     // at its lower bound, the rest filled in order of rising slope.
     double bound = q;
     double room = 1;
-    std::array<int, kLevels> order{};
+    IntArray<int, kLevels> order{};
     int m = 0;
     for (int a = 0; a < plan_.n; ++a) {
       room -= p.lower[a];
       bound += grad[a] * (p.lower[a] - x[a]);
       if (p.upper[a] > p.lower[a]) order[m++] = a;
     }
-    std::sort(order.begin(), order.begin() + m, [&](int a, int b) { return grad[a] < grad[b]; });
+    std::sort(order.v, order.v + m, [&](int a, int b) { return grad[a] < grad[b]; });
     for (int j = 0; j < m && room > 0; ++j) {
       const int a = order[j];
       const double add = std::min(room, p.upper[a] - p.lower[a]);
@@ -286,8 +286,8 @@ class Worker {
   }
 
   double leaf(const double* prefix, int k1, double f1, int k2, double f2) const {
-    const double* c1 = &plan_.cp[k1 * kStride];
-    const double* c2 = &plan_.cp[k2 * kStride];
+    const double* c1 = &plan_.cp.data()[k1 * kStride];
+    const double* c2 = &plan_.cp.data()[k2 * kStride];
     double s = 0;
     for (int i = 1; i <= plan_.npts; ++i) {
       double b = prefix[i];
@@ -337,9 +337,9 @@ class Worker {
         Vec x = xnode;
         x[k - 1] = v / 100.0;
         if (s2 == 100) {
-          for (int j = k; j < kLevels; ++j) seq_[j] = 0;
+          for (int j = k; j < kLevels; ++j) at(seq_, j) = 0;
           for (int a = k; a < n; ++a) x[a] = 0;
-          offer(leaf(&blend_[k * kStride], 0, 0, 0, 0));
+          offer(leaf(&blend_.data()[k * kStride], 0, 0, 0, 0));
           pending_ += 1;
           continue;
         }
@@ -361,7 +361,7 @@ class Worker {
         if (pending_ >= (1 << 16)) flush();
       }
     }
-    seq_[k - 1] = 0;
+    at(seq_, k - 1) = 0;
   }
 
   // The last two levels: level n-1 takes v, level n the rest. The sum of
@@ -385,7 +385,7 @@ class Worker {
     double vc = q2 > 0 ? -q1 / (2 * q2) : (q1 > 0 ? v_low : v_high);
     vc = std::clamp(vc, v_low, v_high);
     const double qc = q0 + vc * (q1 + vc * q2);
-    const double* prefix = &blend_[(k - 1) * kStride];
+    const double* prefix = &blend_.data()[(k - 1) * kStride];
     const int up0 = std::clamp(static_cast<int>(std::ceil((vc - plan_.lo[k]) / plan_.inc)), 0, last);
     for (int dir = 0; dir < 2; ++dir) {
       const int step = dir == 0 ? 1 : -1;
@@ -398,13 +398,13 @@ class Worker {
           if (q2 > 0 && q > qc + plan_.margin) break;
           continue;
         }
-        seq_[k - 1] = static_cast<std::uint8_t>(v);
-        seq_[n - 1] = static_cast<std::uint8_t>(w);
+        at(seq_, k - 1) = static_cast<std::uint8_t>(v);
+        at(seq_, n - 1) = static_cast<std::uint8_t>(w);
         offer(w == 0 ? leaf(prefix, k, plan_.pct[v], 0, 0) : leaf(prefix, k, plan_.pct[v], n, plan_.pct[w]));
       }
     }
-    seq_[k - 1] = 0;
-    seq_[n - 1] = 0;
+    at(seq_, k - 1) = 0;
+    at(seq_, n - 1) = 0;
     pending_ += plan_.count[k][s];
   }
 
@@ -435,7 +435,7 @@ std::vector<Seq> seeds(const Plan& plan, const ContinuousOptimum& best) {
     if (plan.passes[k] <= 0) return out;
     const double t = std::round((100 * best.fraction[k] - plan.lo[k]) / plan.inc);
     const int v = plan.lo[k] + plan.inc * std::clamp(static_cast<int>(t), 0, plan.passes[k] - 1);
-    p[k - 1] = static_cast<std::uint8_t>(v);
+    at(p, k - 1) = static_cast<std::uint8_t>(v);
     total += v;
   }
   // Bring the total to 100 one increment at a time, where the limits allow.
@@ -444,16 +444,16 @@ std::vector<Seq> seeds(const Plan& plan, const ContinuousOptimum& best) {
     int pick = -1;
     double gap = -kInf;
     for (int k = 1; k <= n; ++k) {
-      const int v = p[k - 1] + step;
+      const int v = at(p, k - 1) + step;
       if (!plan.member(k, v)) continue;
-      const double want = (100 * best.fraction[k] - p[k - 1]) * (step > 0 ? 1 : -1);
+      const double want = (100 * best.fraction[k] - at(p, k - 1)) * (step > 0 ? 1 : -1);
       if (want > gap) {
         gap = want;
         pick = k;
       }
     }
     if (pick < 0) return out;
-    p[pick - 1] = static_cast<std::uint8_t>(p[pick - 1] + step);
+    at(p, pick - 1) = static_cast<std::uint8_t>(at(p, pick - 1) + step);
     total += step;
   }
   if (!plan.visited(p)) return out;
@@ -462,9 +462,9 @@ std::vector<Seq> seeds(const Plan& plan, const ContinuousOptimum& best) {
     for (int b = 1; b <= n; ++b) {
       if (a == b) continue;
       Seq q = p;
-      if (q[a - 1] < plan.inc) continue;
-      q[a - 1] = static_cast<std::uint8_t>(q[a - 1] - plan.inc);
-      q[b - 1] = static_cast<std::uint8_t>(q[b - 1] + plan.inc);
+      if (at(q, a - 1) < plan.inc) continue;
+      at(q, a - 1) = static_cast<std::uint8_t>(at(q, a - 1) - plan.inc);
+      at(q, b - 1) = static_cast<std::uint8_t>(at(q, b - 1) + plan.inc);
       if (plan.visited(q)) out.push_back(q);
     }
   }
@@ -475,7 +475,7 @@ double seq_deviation(const Plan& plan, const Seq& p) {
   double s = 0;
   for (int i = 1; i <= plan.npts; ++i) {
     double b = 0;
-    for (int k = 1; k <= plan.n; ++k) b += plan.cp[k * kStride + i] * static_cast<double>(plan.pct[p[k - 1]]);
+    for (int k = 1; k <= plan.n; ++k) b += plan.cp.data()[k * kStride + i] * static_cast<double>(plan.pct[at(p, k - 1)]);
     const double d = b - plan.target[i];
     s += d * d;
   }
@@ -486,7 +486,7 @@ double seq_deviation(const Plan& plan, const Seq& p) {
 // `free` move and the others stay: the last free share takes up what the
 // others move, and the reduced system is solved by Eigen's LDLT, which
 // takes a semidefinite matrix (identical distributions).
-Vec face_step(const BoxSumProblem& p, const std::array<int, kMaxDistributions + 1>& free, int f, const Vec& grad) {
+Vec face_step(const BoxSumProblem& p, const IntArray<int, kMaxDistributions + 1>& free, int f, const Vec& grad) {
   Vec d{};
   const int r = f - 1;
   const int z = free[r];
@@ -513,7 +513,7 @@ Vec face_step(const BoxSumProblem& p, const std::array<int, kMaxDistributions + 
 
 }  // namespace
 
-bool solve_box_sum(const BoxSumProblem& p, std::array<double, kMaxDistributions + 1>& x, double* multiplier) {
+bool solve_box_sum(const BoxSumProblem& p, ShareVector& x, double* multiplier) {
   const int m = p.m;
   double sum_lower = 0, sum_upper = 0;
   for (int a = 0; a < m; ++a) {
@@ -538,7 +538,7 @@ bool solve_box_sum(const BoxSumProblem& p, std::array<double, kMaxDistributions 
   }
 
   enum State : std::uint8_t { kFree, kLower, kUpper };
-  std::array<State, kMaxDistributions + 1> state{};
+  IntArray<State, kMaxDistributions + 1> state{};
   for (int a = 0; a < m; ++a)
     state[a] = x[a] <= p.lower[a] ? kLower : x[a] >= p.upper[a] ? kUpper : kFree;
 
@@ -556,7 +556,7 @@ bool solve_box_sum(const BoxSumProblem& p, std::array<double, kMaxDistributions 
       for (int b = 0; b < m; ++b) row += p.g[a][b] * x[b];
       grad[a] = 2 * (row - p.h[a]);
     }
-    std::array<int, kMaxDistributions + 1> free{};
+    IntArray<int, kMaxDistributions + 1> free{};
     int f = 0;
     for (int a = 0; a < m; ++a)
       if (state[a] == kFree) free[f++] = a;
@@ -675,7 +675,7 @@ bool solve_box_sum(const BoxSumProblem& p, std::array<double, kMaxDistributions 
   // One more step on the final face takes out what rounding left of the
   // last solve, as far as the bounds allow.
   for (int polish = 0; polish < 2; ++polish) {
-    std::array<int, kMaxDistributions + 1> free{};
+    IntArray<int, kMaxDistributions + 1> free{};
     int f = 0;
     for (int a = 0; a < m; ++a)
       if (state[a] == kFree) free[f++] = a;
@@ -702,8 +702,8 @@ double rms_deviation(const ClosestInput& in, const double* fraction) {
   double s = 0;
   for (int i = 1; i <= in.npts; ++i) {
     double b = 0;
-    for (int k = 1; k <= in.n; ++k) b += fraction[k] * static_cast<double>(in.cpft[k][i]);
-    const double d = b - static_cast<double>(in.target[i]);
+    for (int k = 1; k <= in.n; ++k) b += fraction[k] * static_cast<double>(at(at(in.cpft, k), i));
+    const double d = b - static_cast<double>(at(in.target, i));
     s += d * d;
   }
   return std::sqrt(s / in.npts);
@@ -715,24 +715,24 @@ ContinuousOptimum continuous_optimum(const ClosestInput& in) {
   const Plan plan = make_plan(in);
   BoxSumProblem p = plan.quad;
   for (int a = 0; a < in.n; ++a) {
-    p.lower[a] = in.lo[a + 1] / 100.0;
-    p.upper[a] = in.hi[a + 1] / 100.0;
+    p.lower[a] = at(in.lo, a + 1) / 100.0;
+    p.upper[a] = at(in.hi, a + 1) / 100.0;
   }
   Vec x{};
   for (int a = 0; a < in.n; ++a) x[a] = p.lower[a];
   if (!solve_box_sum(p, x)) return best;
   best.feasible = true;
   for (int k = 1; k <= in.n; ++k) best.fraction[k] = x[k - 1];
-  best.rms = rms_deviation(in, best.fraction.data());
+  best.rms = rms_deviation(in, best.fraction.v);
   return best;
 }
 
 SearchResult closest_search(const ClosestInput& input, const ProgressFn& progress, int threads) {
   SearchResult result;
   for (int slot = 1; slot <= 20; ++slot) {
-    result.slots[slot].fraction.fill(kEmptyFraction);
-    result.slots[slot].fraction[0] = 0;
-    result.slots[slot].value = kInf;
+    at(result.slots, slot).fraction.fill(kEmptyFraction);
+    at(result.slots, slot).fraction[0] = 0;
+    at(result.slots, slot).value = kInf;
   }
   if (input.increment <= 0 || input.n < 2 || input.n > kMaxDistributions || input.npts < 1) return result;
   const Plan plan = make_plan(input);
@@ -811,9 +811,9 @@ SearchResult closest_search(const ClosestInput& input, const ProgressFn& progres
   for (int i = 0; i < 20; ++i) {
     const Entry& e = kept[i];
     if (e.empty) continue;
-    KeptSlot& slot = result.slots[i + 1];
+    KeptSlot& slot = at(result.slots, i + 1);
     slot.value = e.value;
-    for (int k = 1; k <= input.n; ++k) slot.fraction[k] = fraction_of_percent(e.seq[k - 1]);
+    for (int k = 1; k <= input.n; ++k) at(slot.fraction, k) = fraction_of_percent(at(e.seq, k - 1));
   }
   return result;
 }

@@ -5,12 +5,28 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "traven/search.h"
 
 namespace traven {
+
+// A fixed-size array indexed by int, as distributions and grid sizes are.
+template <class T, int N>
+struct IntArray {
+  T v[N]{};
+  T& operator[](int i) { return v[i]; }
+  const T& operator[](int i) const { return v[i]; }
+};
+using ShareVector = IntArray<double, kMaxDistributions + 1>;
+
+// An element of a std::array by an int index.
+template <class A>
+constexpr decltype(auto) at(A& a, int i) {
+  return a[static_cast<std::size_t>(i)];
+}
 
 // What the closest-blend search works on (arrays indexed from 1).
 struct ClosestInput {
@@ -37,7 +53,7 @@ SearchResult closest_search(const ClosestInput& input, const ProgressFn& progres
 // (LO(k) <= 100*f(k) <= HI(k), sum of f(k) = 1) of least deviation.
 struct ContinuousOptimum {
   bool feasible = false;  // false: no real composition meets the limits
-  std::array<double, kMaxDistributions + 1> fraction{};
+  ShareVector fraction{};
   double rms = 0;
 };
 ContinuousOptimum continuous_optimum(const ClosestInput& input);
@@ -49,11 +65,11 @@ ContinuousOptimum continuous_optimum(const ClosestInput& input);
 // set is empty. `multiplier` receives the multiplier of the sum.
 struct BoxSumProblem {
   int m = 0;
-  std::array<std::array<double, kMaxDistributions + 1>, kMaxDistributions + 1> g{};  // G, 0-based
-  std::array<double, kMaxDistributions + 1> h{}, lower{}, upper{};
+  IntArray<ShareVector, kMaxDistributions + 1> g{};  // G, 0-based
+  ShareVector h{}, lower{}, upper{};
   double total = 1;
 };
-bool solve_box_sum(const BoxSumProblem& problem, std::array<double, kMaxDistributions + 1>& x,
+bool solve_box_sum(const BoxSumProblem& problem, ShareVector& x,
                    double* multiplier = nullptr);
 
 }  // namespace traven

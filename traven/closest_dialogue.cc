@@ -19,7 +19,7 @@ void put_record(qv::Console& con, std::string_view fmt, const std::vector<qv::Fi
 // percentage, under the heading's columns.
 void show_composition(qv::Console& con, double rms, const std::array<double, kMaxDistributions + 1>& percent, int n) {
   std::vector<qv::FieldArg> args{rms};
-  for (int k = 1; k <= n; ++k) args.emplace_back(percent[k]);
+  for (int k = 1; k <= n; ++k) args.emplace_back(at(percent, k));
   put_record(con, "1X,F9.5,10F7.1", args);
 }
 
@@ -33,12 +33,12 @@ struct Packing {
 Packing packing_of(const BlendGrid& grid, const std::array<float, kMaxDistributions + 1>& fraction) {
   Packing out;
   double ssa = 0;
-  for (int k = 1; k <= grid.n; ++k) ssa += fraction[k] * static_cast<double>(grid.ssa[k]);
+  for (int k = 1; k <= grid.n; ++k) ssa += at(fraction, k) * static_cast<double>(at(grid.ssa, k));
   out.ssa = static_cast<float>(ssa);
   float blend[qv::kMaxPoints + 2] = {};
   for (int i = 1; i <= grid.npts; ++i) {
     double b = 0;
-    for (int k = 1; k <= grid.n; ++k) b += static_cast<double>(grid.cpft[k][i]) * fraction[k];
+    for (int k = 1; k <= grid.n; ++k) b += static_cast<double>(at(at(grid.cpft, k), i)) * at(fraction, k);
     blend[i] = static_cast<float>(b);
   }
   out.porosity = blend_porosity(blend, grid.npts);
@@ -73,11 +73,11 @@ void closest_dialogue(qv::Console& con, const ClosestInput& input, const BlendGr
   notice.finish();
   const KeptSlot* best_listed = nullptr;
   for (int slot = 1; slot <= 20; ++slot) {
-    const KeptSlot& s = result.slots[slot];
-    if (s.fraction[1] > 1.1f || s.fraction[2] > 1.1f) continue;  // an empty slot
+    const KeptSlot& s = at(result.slots, slot);
+    if (at(s.fraction, 1) > 1.1f || at(s.fraction, 2) > 1.1f) continue;  // an empty slot
     if (!best_listed) best_listed = &s;
     std::array<double, kMaxDistributions + 1> percent{};
-    for (int k = 1; k <= n; ++k) percent[k] = 100.0 * static_cast<double>(s.fraction[k]);
+    for (int k = 1; k <= n; ++k) at(percent, k) = 100.0 * static_cast<double>(at(s.fraction, k));
     show_composition(con, s.value, percent, n);
   }
 
@@ -87,8 +87,8 @@ void closest_dialogue(qv::Console& con, const ClosestInput& input, const BlendGr
     con.write("/\" Continuous optimum (real percentages within the limits):\"");
     std::array<double, kMaxDistributions + 1> percent{};
     for (int k = 1; k <= n; ++k) {
-      percent[k] = 100.0 * best.fraction[k];
-      best_fraction[k] = static_cast<float>(best.fraction[k]);
+      at(percent, k) = 100.0 * best.fraction[k];
+      at(best_fraction, k) = static_cast<float>(best.fraction[k]);
     }
     show_composition(con, best.rms, percent, n);
   } else {
@@ -96,7 +96,7 @@ void closest_dialogue(qv::Console& con, const ClosestInput& input, const BlendGr
   }
 
   bool with_ssa = true;
-  for (int k = 1; k <= n; ++k) with_ssa = with_ssa && !zentra_volm[k];
+  for (int k = 1; k <= n; ++k) with_ssa = with_ssa && !at(zentra_volm, k);
   if (best_listed || best.feasible) con.write("\" \"");
   if (best_listed) show_packing(con, "Best listed blend:", packing_of(grid, best_listed->fraction), with_ssa);
   if (best.feasible) show_packing(con, "Continuous optimum:", packing_of(grid, best_fraction), with_ssa);

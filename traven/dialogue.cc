@@ -317,7 +317,7 @@ BlendSetup setup_dialogue(qv::Console& con) {
         if (c == 'E' || c == 'e' || c == '0') break;
       }
     }
-    setup.zentra_volm[k] = zentra_volm;
+    at(setup.zentra_volm, k) = zentra_volm;
     if (zentra_volm) {
       load_zentra_volm(con, setup.grid, k);
     } else {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "traven/closest.h"
 #include "traven/load.h"
 
 namespace traven {
@@ -26,15 +27,15 @@ qv::Column target_zentra_volm(const qv::Column& size, float dl, float ds, float 
   const float b = static_cast<float>(std::pow(static_cast<double>(dl), dn) - std::pow(static_cast<double>(ds), dn));
   qv::Column column{};
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
-    const double v = (std::pow(static_cast<double>(size[i]), dn) - a) * 100 / b;
-    column[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
+    const double v = (std::pow(static_cast<double>(at(size, i)), dn) - a) * 100 / b;
+    at(column, i) = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
   }
   return column;
 }
 
 qv::Column target_on_span(const qv::Column& full, int first, int npts) {
   qv::Column column{};
-  for (int i = 1; i <= npts && i + first - 1 <= qv::kMaxPoints; ++i) column[i] = full[i + first - 1];
+  for (int i = 1; i <= npts && i + first - 1 <= qv::kMaxPoints; ++i) at(column, i) = at(full, i + first - 1);
   return column;
 }
 

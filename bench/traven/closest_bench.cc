@@ -20,6 +20,7 @@
 
 namespace {
 
+using traven::at;
 using traven::ClosestInput;
 
 double composition_count(int n, int increment) {
@@ -55,15 +56,15 @@ ClosestInput bench_input(int n, int increment, Family family) {
   while (qv::grid_size_log(last) >= 0.1f) ++last;
   in.npts = last - first + 1;
   for (int k = 1; k <= n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
+    at(in.lo, k) = 0;
+    at(in.hi, k) = 100;
     const int m = family == Family::Identical ? 1 : k;
     for (int i = 1; i <= in.npts; ++i)
-      in.cpft[k][i] = static_cast<float>(model_cpft(kKind[m], qv::grid_size_log(first + i - 2), kA[m], kB[m], kC[m]));
+      at(at(in.cpft, k), i) = static_cast<float>(model_cpft(kKind[m], qv::grid_size_log(first + i - 2), kA[m], kB[m], kC[m]));
   }
   for (int i = 1; i <= in.npts; ++i)
-    in.target[i] = static_cast<float>(model_cpft(0, qv::grid_size_log(first + i - 2), 100, 0.5, 0.37));
-  if (family == Family::TargetIsOne) in.target = in.cpft[std::min(n, 4)];
+    at(in.target, i) = static_cast<float>(model_cpft(0, qv::grid_size_log(first + i - 2), 100, 0.5, 0.37));
+  if (family == Family::TargetIsOne) in.target = at(in.cpft, std::min(n, 4));
   return in;
 }
 
@@ -78,7 +79,7 @@ void literal(benchmark::State& state, int n, int increment, Family family, std::
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const traven::SearchResult r = traven_reference::literal_closest(in);
-    benchmark::DoNotOptimize(r.slots[1].value);
+    benchmark::DoNotOptimize(at(r.slots, 1).value);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     literal_rate()[key] = seconds;
     state.counters["compositions"] = static_cast<double>(r.evaluated);
@@ -91,7 +92,7 @@ void fast(benchmark::State& state, int n, int increment, Family family, int thre
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const traven::SearchResult r = traven::closest_search(in, {}, threads);
-    benchmark::DoNotOptimize(r.slots[1].value);
+    benchmark::DoNotOptimize(at(r.slots, 1).value);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["compositions"] = static_cast<double>(r.evaluated);
   }

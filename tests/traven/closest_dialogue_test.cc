@@ -80,7 +80,7 @@ TEST(ClosestTarget, AskedUntilTheParametersGiveACurve) {
   const qv::Column target = ask_target_curve(s.con);
   EXPECT_EQ(s.count(" Will the target curve be experimental (E) OR Z-V (Z) ? "), 2);
   EXPECT_EQ(s.count(" Enter DL,Ds,n for the Z-V target curve (Ds = 0: Andreasen) : "), 3);
-  EXPECT_NEAR(target[24], 100 * std::pow(87.896 / 100, 0.37), 0.005);
+  EXPECT_NEAR(at(target, 24), 100 * std::pow(87.896 / 100, 0.37), 0.005);
 }
 
 TEST(ClosestTarget, QvDataFileOnTheGridWithoutWideningTheSpan) {
@@ -99,17 +99,17 @@ TEST(ClosestTarget, QvDataFileOnTheGridWithoutWideningTheSpan) {
   EXPECT_GE(s.find(" The target curve is labeled: TARGET      "), 0);
   const qv::Column size = blend_grid_sizes();
   for (int i = 1; i <= 100; ++i) {
-    if (std::fabs(size[i] - 36.906f) < 0.01f) {
-      EXPECT_FLOAT_EQ(target[i], 30.0f);
+    if (std::fabs(at(size, i) - 36.906f) < 0.01f) {
+      EXPECT_FLOAT_EQ(at(target, i), 30.0f);
     }
-    if (size[i] > 148) {
-      EXPECT_EQ(target[i], 100.0f);
+    if (at(size, i) > 148) {
+      EXPECT_EQ(at(target, i), 100.0f);
     }
-    if (size[i] < 31) {
-      EXPECT_EQ(target[i], 0.0f);
+    if (at(size, i) < 31) {
+      EXPECT_EQ(at(target, i), 0.0f);
     }
   }
-  EXPECT_EQ(target_on_span(target, 20, 5)[1], target[20]);
+  EXPECT_EQ(target_on_span(target, 20, 5)[1], at(target, 20));
 }
 
 // Two distributions at 50 %: three compositions, lowest deviation first;
@@ -121,12 +121,12 @@ TEST(ClosestPrintout, HeadingListAndOptimum) {
   ClosestInput in;
   in.n = 2;
   in.increment = 50;
-  in.hi[1] = in.hi[2] = 100;
+  at(in.hi, 1) = at(in.hi, 2) = 100;
   in.npts = 4;
   for (int i = 1; i <= 4; ++i) {
-    grid.cpft[1][i] = in.cpft[1][i] = coarse[i];
-    grid.cpft[2][i] = in.cpft[2][i] = fine[i];
-    in.target[i] = 0.3f * coarse[i] + 0.7f * fine[i];
+    at(at(grid.cpft, 1), i) = at(at(in.cpft, 1), i) = coarse[i];
+    at(at(grid.cpft, 2), i) = at(at(in.cpft, 2), i) = fine[i];
+    at(in.target, i) = 0.3f * coarse[i] + 0.7f * fine[i];
   }
   grid.ssa[1] = 0.5f;
   grid.ssa[2] = 1.5f;
@@ -154,9 +154,9 @@ TEST(ClosestPrintout, NoRealCompositionMeetsTheLimits) {
   ClosestInput in;
   in.n = 2;
   in.increment = 10;
-  in.hi[1] = in.hi[2] = 40;
+  at(in.hi, 1) = at(in.hi, 2) = 40;
   in.npts = 2;
-  for (int i = 1; i <= 2; ++i) grid.cpft[1][i] = grid.cpft[2][i] = in.cpft[1][i] = in.cpft[2][i] = in.target[i] = 100;
+  for (int i = 1; i <= 2; ++i) at(at(grid.cpft, 1), i) = at(at(grid.cpft, 2), i) = at(at(in.cpft, 1), i) = at(at(in.cpft, 2), i) = at(in.target, i) = 100;
   Scripted s("");
   closest_dialogue(s.con, in, grid, {});
   EXPECT_GE(s.find(" No real composition meets the limits."), 0);

@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using traven::at;
 
 // Three Z-V powders, coarse, medium and fine, as DATUMO stores them.
 void make_powders(const fs::path& dir) {
@@ -46,15 +47,15 @@ traven::SearchResult literal_list(const fs::path& dir) {
   traven::ClosestInput in;
   in.n = 3;
   in.increment = 1;
-  for (int k = 1; k <= 3; ++k) in.hi[k] = 100;
+  for (int k = 1; k <= 3; ++k) at(in.hi, k) = 100;
   in.npts = grid.npts;
   in.cpft = grid.cpft;
   for (int i = 1; i <= grid.npts; ++i) {
     // Z-V 100/0.5/0.37 at the grid size, held to 0..100.
     const double a = std::pow(0.5, static_cast<double>(0.37f)), b = std::pow(100.0, static_cast<double>(0.37f)) - a;
-    const double v = (std::pow(static_cast<double>(full_size[i + first - 1]), static_cast<double>(0.37f)) -
+    const double v = (std::pow(static_cast<double>(at(full_size, i + first - 1)), static_cast<double>(0.37f)) -
                       static_cast<float>(a)) * 100 / static_cast<float>(b);
-    in.target[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
+    at(in.target, i) = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
   }
   return traven_reference::literal_closest(in);
 }
@@ -74,22 +75,22 @@ TEST(ClosestRun, ThreePowdersTowardsZentraVolm) {
 
   // The list heading, then the best composition as the plain loops find it.
   const traven::SearchResult literal = literal_list(closest);
-  EXPECT_FLOAT_EQ(literal.slots[1].fraction[2], 0.48f);
-  EXPECT_FLOAT_EQ(literal.slots[1].fraction[3], 0.52f);
+  EXPECT_FLOAT_EQ(at(literal.slots, 1).fraction[2], 0.48f);
+  EXPECT_FLOAT_EQ(at(literal.slots, 1).fraction[3], 0.52f);
   // On the screen each record loses its carriage-control column.
   const std::string heading = "\n DEVIATION %\nRMS CPFT %DST 1 %DST 2 %DST 3 \n";
-  const size_t at = r.out.find(heading);
-  ASSERT_NE(at, std::string::npos) << r.out;
+  const size_t list_at = r.out.find(heading);
+  ASSERT_NE(list_at, std::string::npos) << r.out;
   for (int slot = 1; slot <= 20; ++slot) {
-    const traven::KeptSlot& s = literal.slots[slot];
-    const std::string row = qv::record("F9.5,3F7.1", s.value, 100.0 * static_cast<double>(s.fraction[1]),
-                                       100.0 * static_cast<double>(s.fraction[2]),
-                                       100.0 * static_cast<double>(s.fraction[3]));
-    EXPECT_NE(r.out.find("\n" + row + "\n", at), std::string::npos) << row;
+    const traven::KeptSlot& s = at(literal.slots, slot);
+    const std::string row = qv::record("F9.5,3F7.1", s.value, 100.0 * static_cast<double>(at(s.fraction, 1)),
+                                       100.0 * static_cast<double>(at(s.fraction, 2)),
+                                       100.0 * static_cast<double>(at(s.fraction, 3)));
+    EXPECT_NE(r.out.find("\n" + row + "\n", list_at), std::string::npos) << row;
   }
-  EXPECT_NE(r.out.find("\nContinuous optimum (real percentages within the limits):\n", at), std::string::npos);
-  EXPECT_NE(r.out.find("\nBest listed blend:  SSA = ", at), std::string::npos);
-  EXPECT_NE(r.out.find("\nContinuous optimum: SSA = ", at), std::string::npos);
+  EXPECT_NE(r.out.find("\nContinuous optimum (real percentages within the limits):\n", list_at), std::string::npos);
+  EXPECT_NE(r.out.find("\nBest listed blend:  SSA = ", list_at), std::string::npos);
+  EXPECT_NE(r.out.find("\nContinuous optimum: SSA = ", list_at), std::string::npos);
 
   // The same percentages typed in the mixing-only mode give the same file.
   const qv_test::ProgramRun m = qv_test::run_program(

@@ -11,6 +11,8 @@
 
 namespace traven_reference {
 
+using traven::at;
+
 inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
   traven::SearchResult r;
   double value[21];
@@ -28,8 +30,8 @@ inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
     double s = 0;
     for (int i = 1; i <= in.npts; ++i) {
       double b = 0;
-      for (int k = 1; k <= in.n; ++k) b += static_cast<double>(pct[k]) * static_cast<double>(in.cpft[k][i]);
-      const double d = b - static_cast<double>(in.target[i]);
+      for (int k = 1; k <= in.n; ++k) b += static_cast<double>(pct[k]) * static_cast<double>(at(at(in.cpft, k), i));
+      const double d = b - static_cast<double>(at(in.target, i));
       s += d * d;
     }
     const double rms = std::sqrt(s / in.npts);
@@ -45,7 +47,7 @@ inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
     for (int k = 1; k <= in.n; ++k) fraction[pos][k] = pct[k];
   };
   auto level = [&](auto& self, int k) -> void {
-    int lower = in.lo[k], upper = in.hi[k];
+    int lower = at(in.lo, k), upper = at(in.hi, k);
     if (k >= 2 && sum[k - 1] >= 100) lower = upper = 0;
     const int passes = (upper - lower + in.increment) / in.increment;
     p[k] = lower;
@@ -60,9 +62,9 @@ inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
   };
   level(level, 1);
   for (int slot = 1; slot <= 20; ++slot) {
-    r.slots[slot].value = value[slot];
-    r.slots[slot].fraction[0] = 0;
-    for (int k = 1; k <= 10; ++k) r.slots[slot].fraction[k] = fraction[slot][k];
+    at(r.slots, slot).value = value[slot];
+    at(r.slots, slot).fraction.front() = 0;
+    for (int k = 1; k <= 10; ++k) at(at(r.slots, slot).fraction, k) = fraction[slot][k];
   }
   return r;
 }

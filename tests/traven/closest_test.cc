@@ -32,9 +32,9 @@ void fill_column(qv::Column& column, int npts, std::mt19937& rng) {
   const int top = static_cast<int>(unit(rng) * npts / 3);
   for (int i = 1; i <= npts; ++i) {
     if (i > top + 1) c = static_cast<float>(std::max(0.0, c - unit(rng) * 2.5 * c / std::max(1, npts - i + 1) - unit(rng) * 4));
-    column[i] = c;
+    at(column, i) = c;
   }
-  if (unit(rng) < 0.5) column[npts] = 0;
+  if (unit(rng) < 0.5) at(column, npts) = 0;
 }
 
 ClosestInput random_input(std::mt19937& rng, double max_compositions) {
@@ -46,24 +46,24 @@ ClosestInput random_input(std::mt19937& rng, double max_compositions) {
     in.increment = kIncrements[static_cast<int>(unit(rng) * 7)];
   } while (full_count(in.n, in.increment) > max_compositions);
   for (int k = 1; k <= in.n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
+    at(in.lo, k) = 0;
+    at(in.hi, k) = 100;
     if (unit(rng) < 0.35) {
       int a = static_cast<int>(unit(rng) * 101), b = static_cast<int>(unit(rng) * 101);
       if (a > b) std::swap(a, b);
-      in.lo[k] = a / in.increment * in.increment;
-      in.hi[k] = b / in.increment * in.increment;
+      at(in.lo, k) = a / in.increment * in.increment;
+      at(in.hi, k) = b / in.increment * in.increment;
     }
   }
   in.npts = 3 + static_cast<int>(unit(rng) * 40);
-  for (int k = 1; k <= in.n; ++k) fill_column(in.cpft[k], in.npts, rng);
-  if (unit(rng) < 0.3) in.cpft[2] = in.cpft[1];  // one file loaded twice
+  for (int k = 1; k <= in.n; ++k) fill_column(at(in.cpft, k), in.npts, rng);
+  if (unit(rng) < 0.3) at(in.cpft, 2) = at(in.cpft, 1);  // one file loaded twice
   const double pick = unit(rng);
   if (pick < 0.3) {
-    in.target = in.cpft[1 + static_cast<int>(unit(rng) * in.n)];  // a target equal to a distribution
+    in.target = at(in.cpft, 1 + static_cast<int>(unit(rng) * in.n));  // a target equal to a distribution
   } else if (pick < 0.5) {
     for (int i = 1; i <= in.npts; ++i)
-      in.target[i] = static_cast<float>(0.3 * in.cpft[1][i] + 0.7 * in.cpft[in.n][i]);
+      at(in.target, i) = static_cast<float>(0.3 * at(at(in.cpft, 1), i) + 0.7 * at(at(in.cpft, in.n), i));
   } else {
     fill_column(in.target, in.npts, rng);
   }
@@ -73,16 +73,16 @@ ClosestInput random_input(std::mt19937& rng, double max_compositions) {
 std::string describe(const ClosestInput& in) {
   std::ostringstream s;
   s << "n " << in.n << " inc " << in.increment << " npts " << in.npts << " limits";
-  for (int k = 1; k <= in.n; ++k) s << ' ' << in.lo[k] << '-' << in.hi[k];
+  for (int k = 1; k <= in.n; ++k) s << ' ' << at(in.lo, k) << '-' << at(in.hi, k);
   return s.str();
 }
 
 void expect_same_list(const SearchResult& fast, const SearchResult& literal, const std::string& what) {
   ASSERT_EQ(fast.evaluated, literal.evaluated) << what;
   for (int slot = 1; slot <= 20; ++slot) {
-    ASSERT_EQ(fast.slots[slot].value, literal.slots[slot].value) << what << " slot " << slot;
+    ASSERT_EQ(at(fast.slots, slot).value, at(literal.slots, slot).value) << what << " slot " << slot;
     for (int k = 1; k <= kMaxDistributions; ++k)
-      ASSERT_EQ(fast.slots[slot].fraction[k], literal.slots[slot].fraction[k])
+      ASSERT_EQ(at(at(fast.slots, slot).fraction, k), at(at(literal.slots, slot).fraction, k))
           << what << " slot " << slot << " distribution " << k;
   }
 }
@@ -112,12 +112,12 @@ TEST(ClosestAgainstLiteral, LargerCasesAndTies) {
     in.increment = c.increment;
     in.npts = 30;
     for (int k = 1; k <= in.n; ++k) {
-      in.lo[k] = 0;
-      in.hi[k] = 100;
-      fill_column(in.cpft[k], in.npts, rng);
-      if (c.identical) in.cpft[k] = in.cpft[1];
+      at(in.lo, k) = 0;
+      at(in.hi, k) = 100;
+      fill_column(at(in.cpft, k), in.npts, rng);
+      if (c.identical) at(in.cpft, k) = at(in.cpft, 1);
     }
-    in.target = c.identical ? in.cpft[1] : in.cpft[3];
+    in.target = c.identical ? at(in.cpft, 1) : at(in.cpft, 3);
     expect_same_list(closest_search(in, {}, 2), literal_closest(in), describe(in));
   }
 }
@@ -137,15 +137,15 @@ void expect_optimal(const ClosestInput& in, const ContinuousOptimum& best) {
   double largest = 0;
   for (int k = 1; k <= in.n; ++k) {
     double column = 0;
-    for (int i = 1; i <= in.npts; ++i) column += static_cast<double>(in.cpft[k][i]) * in.cpft[k][i];
+    for (int i = 1; i <= in.npts; ++i) column += static_cast<double>(at(at(in.cpft, k), i)) * at(at(in.cpft, k), i);
     largest = std::max(largest, column);
     total += best.fraction[k];
-    EXPECT_GE(100 * best.fraction[k], in.lo[k] - 1e-7) << describe(in);
-    EXPECT_LE(100 * best.fraction[k], in.hi[k] + 1e-7) << describe(in);
+    EXPECT_GE(100 * best.fraction[k], at(in.lo, k) - 1e-7) << describe(in);
+    EXPECT_LE(100 * best.fraction[k], at(in.hi, k) + 1e-7) << describe(in);
     for (int i = 1; i <= in.npts; ++i) {
-      double b = -static_cast<double>(in.target[i]);
-      for (int j = 1; j <= in.n; ++j) b += best.fraction[j] * in.cpft[j][i];
-      g[k] += 2 * b * in.cpft[k][i];
+      double b = -static_cast<double>(at(in.target, i));
+      for (int j = 1; j <= in.n; ++j) b += best.fraction[j] * at(at(in.cpft, j), i);
+      g[k] += 2 * b * at(at(in.cpft, k), i);
     }
   }
   EXPECT_NEAR(total, 1.0, 1e-12) << describe(in);
@@ -153,8 +153,8 @@ void expect_optimal(const ClosestInput& in, const ContinuousOptimum& best) {
   // The multiplier's range allowed by each share.
   double low = -1e300, high = 1e300;
   for (int k = 1; k <= in.n; ++k) {
-    const bool at_lower = best.fraction[k] <= in.lo[k] / 100.0 + 1e-9;
-    const bool at_upper = best.fraction[k] >= in.hi[k] / 100.0 - 1e-9;
+    const bool at_lower = best.fraction[k] <= at(in.lo, k) / 100.0 + 1e-9;
+    const bool at_upper = best.fraction[k] >= at(in.hi, k) / 100.0 - 1e-9;
     if (at_lower && at_upper) continue;
     if (!at_lower) high = std::min(high, -g[k] + tol);  // g + m <= 0 allowed when not at the lower limit
     if (!at_upper) low = std::max(low, -g[k] - tol);    // g + m >= 0 allowed when not at the upper limit
@@ -171,9 +171,9 @@ TEST(ContinuousOptimum, OptimalityConditionsAndAtMostTheBestListed) {
     int lo_sum = 0, hi_sum = 0;
     bool ordered = true;
     for (int k = 1; k <= in.n; ++k) {
-      lo_sum += in.lo[k];
-      hi_sum += in.hi[k];
-      ordered = ordered && in.lo[k] <= in.hi[k];
+      lo_sum += at(in.lo, k);
+      hi_sum += at(in.hi, k);
+      ordered = ordered && at(in.lo, k) <= at(in.hi, k);
     }
     const bool feasible = ordered && lo_sum <= 100 && hi_sum >= 100;
     ASSERT_EQ(best.feasible, feasible) << describe(in);
@@ -183,12 +183,12 @@ TEST(ContinuousOptimum, OptimalityConditionsAndAtMostTheBestListed) {
     // No lattice composition within every limit does better.
     const SearchResult list = literal_closest(in);
     for (int slot = 1; slot <= 20; ++slot) {
-      const KeptSlot& s = list.slots[slot];
-      if (s.fraction[1] > 1.1f) break;
+      const KeptSlot& s = at(list.slots, slot);
+      if (at(s.fraction, 1) > 1.1f) break;
       bool within = true;
       for (int k = 1; k <= in.n; ++k) {
-        const double p = std::round(100 * static_cast<double>(s.fraction[k]));
-        within = within && p >= in.lo[k] && p <= in.hi[k];
+        const double p = std::round(100 * static_cast<double>(at(s.fraction, k)));
+        within = within && p >= at(in.lo, k) && p <= at(in.hi, k);
       }
       if (!within) continue;
       // The listed deviation is that of 4-byte fractions, which may land a
@@ -210,19 +210,19 @@ TEST(ContinuousOptimum, ThirtySeventyBlendIsFoundExactly) {
     in.increment = 10;
     in.npts = 40;
     for (int k = 1; k <= n; ++k) {
-      in.lo[k] = 0;
-      in.hi[k] = 100;
-      fill_column(in.cpft[k], in.npts, rng);
+      at(in.lo, k) = 0;
+      at(in.hi, k) = 100;
+      fill_column(at(in.cpft, k), in.npts, rng);
     }
     // Two clearly different distributions: a coarse and a fine Z-V-like one.
     for (int i = 1; i <= in.npts; ++i) {
-      in.cpft[1][i] = static_cast<float>(100 * std::pow(0.85, i - 1));
-      in.cpft[2][i] = static_cast<float>(i < 10 ? 100 : 100 * std::pow(0.7, i - 10));
+      at(at(in.cpft, 1), i) = static_cast<float>(100 * std::pow(0.85, i - 1));
+      at(at(in.cpft, 2), i) = static_cast<float>(i < 10 ? 100 : 100 * std::pow(0.7, i - 10));
     }
     std::array<double, kMaxDistributions + 1> f{};
     f[1] = 0.3;
     f[2] = 0.7;
-    for (int i = 1; i <= in.npts; ++i) in.target[i] = static_cast<float>(0.3 * in.cpft[1][i] + 0.7 * in.cpft[2][i]);
+    for (int i = 1; i <= in.npts; ++i) at(in.target, i) = static_cast<float>(0.3 * at(at(in.cpft, 1), i) + 0.7 * at(at(in.cpft, 2), i));
     const ContinuousOptimum best = continuous_optimum(in);
     ASSERT_TRUE(best.feasible);
     EXPECT_NEAR(100 * best.fraction[1], 30.0, 1e-4) << n;
@@ -232,9 +232,9 @@ TEST(ContinuousOptimum, ThirtySeventyBlendIsFoundExactly) {
     expect_optimal(in, best);
     // On the lattice too: 30/70 first, its deviation that of 4-byte fractions.
     const SearchResult list = closest_search(in);
-    EXPECT_FLOAT_EQ(list.slots[1].fraction[1], 0.3f);
-    EXPECT_FLOAT_EQ(list.slots[1].fraction[2], 0.7f);
-    EXPECT_LT(list.slots[1].value, 1e-4);
+    EXPECT_FLOAT_EQ(at(list.slots, 1).fraction[1], 0.3f);
+    EXPECT_FLOAT_EQ(at(list.slots, 1).fraction[2], 0.7f);
+    EXPECT_LT(at(list.slots, 1).value, 1e-4);
   }
 }
 
@@ -243,15 +243,15 @@ TEST(ContinuousOptimum, LimitsNoRealCompositionMeets) {
   in.n = 3;
   in.increment = 10;
   in.npts = 5;
-  for (int i = 1; i <= 5; ++i) in.cpft[1][i] = in.cpft[2][i] = in.cpft[3][i] = static_cast<float>(100 - 20 * (i - 1));
-  in.target = in.cpft[1];
+  for (int i = 1; i <= 5; ++i) at(at(in.cpft, 1), i) = at(at(in.cpft, 2), i) = at(at(in.cpft, 3), i) = static_cast<float>(100 - 20 * (i - 1));
+  in.target = at(in.cpft, 1);
   struct Case {
     int lo1, hi1, lo2, hi2, lo3, hi3;
   };
   for (const Case c : {Case{50, 60, 40, 50, 20, 30},    // the lower limits total 110
                        Case{0, 20, 0, 30, 0, 40},       // the upper limits total 90
                        Case{0, -10, 0, 100, 0, 100}}) {  // an upper limit below the lower
-    in.lo[1] = c.lo1, in.hi[1] = c.hi1, in.lo[2] = c.lo2, in.hi[2] = c.hi2, in.lo[3] = c.lo3, in.hi[3] = c.hi3;
+    at(in.lo, 1) = c.lo1, at(in.hi, 1) = c.hi1, at(in.lo, 2) = c.lo2, at(in.hi, 2) = c.hi2, at(in.lo, 3) = c.lo3, at(in.hi, 3) = c.hi3;
     EXPECT_FALSE(continuous_optimum(in).feasible) << describe(in);
   }
 }
@@ -264,14 +264,14 @@ TEST(ClosestSearch, TargetEqualToADistribution) {
   in.increment = 5;
   in.npts = 35;
   for (int k = 1; k <= in.n; ++k) {
-    in.lo[k] = 0;
-    in.hi[k] = 100;
-    fill_column(in.cpft[k], in.npts, rng);
+    at(in.lo, k) = 0;
+    at(in.hi, k) = 100;
+    fill_column(at(in.cpft, k), in.npts, rng);
   }
-  in.target = in.cpft[3];
+  in.target = at(in.cpft, 3);
   const SearchResult list = closest_search(in);
-  EXPECT_EQ(list.slots[1].value, 0.0);
-  EXPECT_EQ(list.slots[1].fraction[3], 1.0f);
+  EXPECT_EQ(at(list.slots, 1).value, 0.0);
+  EXPECT_EQ(at(list.slots, 1).fraction[3], 1.0f);
   const ContinuousOptimum best = continuous_optimum(in);
   EXPECT_NEAR(best.fraction[3], 1.0, 1e-9);
   EXPECT_LT(best.rms, 1e-6);
