@@ -60,7 +60,7 @@ void show_remarks(qv::Console& con) {
   qv::end_screen(con);
 
   con.write(
-      "\" TRAVEN has three modes.\"//"
+      "\" TRAVEN has four modes.\"//"
       "\" Mode 1, the target search, blends the distributions in every\"/"
       "\" combination of the increment you choose, within the limits you\"/"
       "\" set for each, and keeps\"/"
@@ -73,7 +73,10 @@ void show_remarks(qv::Console& con) {
       "\" porosity with an algorithm developed by Zentra & Volm and keeps\"/"
       "\" the twenty best packing compositions.  Experimental and Z-V\"/"
       "\" distributions can both be used.\"//"
-      "\" After the lists of modes 1 and 2, TRAVEN continues to mode 3.\"");
+      "\" Mode C, the closest blend, keeps the 20 compositions whose CPFT\"/"
+      "\" lies closest to a target curve (Z-V, or from a QV data file) and\"/"
+      "\" also gives the best composition with real-valued percentages.\"//"
+      "\" After the lists of modes 1, 2 and C, TRAVEN continues to mode 3.\"");
   qv::end_screen(con);
 
   con.write(
