@@ -349,6 +349,37 @@ TEST_F(SuiteFilesTest, BadFilesAreNamedAndTheOthersStillSummarised) {
   EXPECT_THAT(logbook.err, Not(HasSubstr("GARBAGE.DAT")));
 }
 
+// A file carried over from a DOS machine (CR LF, a Ctrl-Z end mark) and
+// one retyped with tabs between its values give the figures of the file as
+// the suite wrote it.
+TEST_F(SuiteFilesTest, DosFilesAndTabsGiveTheSameFigures) {
+  Folder f("dos");
+  const std::string name = files_->by_kind["DATUMO Z-V"];
+  const auto lines = folder_->lines(name);
+  f.write_lines("PLAIN.DAT", lines);
+  std::string dos;
+  for (const std::string& l : lines) dos += l + "\r\n";
+  f.write("DOS.DAT", dos + "\x1a");
+  std::vector<std::string> tabbed = {lines[0], lines[1]};
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::string row;
+    for (const auto& token : qv::free_form_tokens(lines[i])) row += (row.empty() ? "" : "\t") + std::string(token);
+    tabbed.push_back(row);
+  }
+  f.write_lines("TABS.DAT", tabbed);
+  const auto figures = [&](const std::string& file) {
+    const ProgramRun r = f.qvstat({file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto block = block_of(Folder::split_lines(r.out), file);
+    EXPECT_FALSE(block.empty()) << file;
+    if (!block.empty()) block.erase(block.begin());  // the name
+    return block;
+  };
+  const auto plain = figures("PLAIN.DAT");
+  EXPECT_EQ(figures("DOS.DAT"), plain);
+  EXPECT_EQ(figures("TABS.DAT"), plain);
+}
+
 TEST(CommandLine, OptionsAndExitStatus) {
   Folder f("options");
   struct Case {
