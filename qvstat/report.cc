@@ -74,7 +74,7 @@ std::vector<std::string> summary_block(const Summary& s) {
     out.push_back(item("Shape factor", "blank on the header line"));
   } else {
     out.push_back(item(t.average_shape_factor ? "Average SF (blend)" : "Shape factor",
-                       sf_text(t) + (t.average_shape_factor ? "  (AveSF=, by share)" : "")));
+                       right(sf_text(t), 10) + (t.average_shape_factor ? "  (AveSF=, by share)" : "")));
   }
   out.push_back(item("SSA (header)", t.ssa_blank ? "blank" : right(ssa_text(t), 10) + " m2/cc"));
   out.push_back(item("ZRX (header)", t.zrx_blank ? "blank" : zrx_text(t) + " per cc"));
