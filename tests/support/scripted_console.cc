@@ -30,4 +30,9 @@ int ScriptedConsole::find(std::string_view text, int from) const {
   return -1;
 }
 
+int ScriptedConsole::index_of(std::string_view record) const {
+  const auto at = std::find(log().begin(), log().end(), record);
+  return at == log().end() ? -1 : static_cast<int>(at - log().begin());
+}
+
 }  // namespace qv_test

@@ -31,6 +31,8 @@ class ScriptedConsole {
   int count_containing(std::string_view text) const;
   // Index of the first record containing text at or after from, or -1.
   int find(std::string_view text, int from = 0) const;
+  // Index of the first record that is exactly record, or -1.
+  int index_of(std::string_view record) const;
 
  private:
   std::istringstream in_;

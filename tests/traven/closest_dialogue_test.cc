@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "common/console.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
 #include "traven/closest_dialogue.h"
 #include "traven/dialogue.h"
 #include "traven/load.h"
@@ -18,28 +18,14 @@
 namespace traven {
 namespace {
 
-struct Scripted {
-  explicit Scripted(const std::string& answers) : in(answers), con(in, out, [](int) {}, false) {}
-  int find(std::string_view text) const {
-    const auto& log = con.log();
-    for (size_t i = 0; i < log.size(); ++i)
-      if (log[i] == text) return static_cast<int>(i);
-    return -1;
-  }
-  int count(std::string_view text) const {
-    return static_cast<int>(std::count(con.log().begin(), con.log().end(), text));
-  }
-  std::istringstream in;
-  std::ostringstream out;
-  qv::Console con;
-};
+using Scripted = qv_test::ScriptedConsole;
 
 TEST(ClosestModeQuestion, RecordStandsBeforeTheMixOnlyPrompt) {
   Scripted s("c\n");
   EXPECT_EQ(ask_mode(s.con), Mode::ClosestCurve);
-  const int densest = s.find("             or for the densest packing distribution?      (D)");
-  const int closest = s.find("             or for the blend closest to a target curve?   (C)");
-  const int mix = s.find("             or do you only want to mix distributions?     (M) : ");
+  const int densest = s.index_of("             or for the densest packing distribution?      (D)");
+  const int closest = s.index_of("             or for the blend closest to a target curve?   (C)");
+  const int mix = s.index_of("             or do you only want to mix distributions?     (M) : ");
   ASSERT_GE(densest, 0);
   EXPECT_EQ(closest, densest + 1);
   EXPECT_EQ(mix, closest + 1);
@@ -96,7 +82,7 @@ TEST(ClosestTarget, QvDataFileOnTheGridWithoutWideningTheSpan) {
   Scripted s("e\nT.DAT\n");
   const qv::Column target = ask_target_curve(s.con);
   std::filesystem::current_path(here);
-  EXPECT_GE(s.find(" The target curve is labeled: TARGET      "), 0);
+  EXPECT_GE(s.index_of(" The target curve is labeled: TARGET      "), 0);
   const qv::Column size = blend_grid_sizes();
   for (int i = 1; i <= 100; ++i) {
     if (std::fabs(at(size, i) - 36.906f) < 0.01f) {
@@ -132,17 +118,17 @@ TEST(ClosestPrintout, HeadingListAndOptimum) {
   grid.ssa[2] = 1.5f;
   Scripted s("");
   closest_dialogue(s.con, in, grid, {});
-  const int heading = s.find("  DEVIATION %");
+  const int heading = s.index_of("  DEVIATION %");
   ASSERT_GE(heading, 0);
   EXPECT_EQ(s.con.log()[static_cast<size_t>(heading + 1)], " RMS CPFT %DST 1 %DST 2 ");
   // 50/50 is 20 points of the coarse share off, 0/100 30; 100/0 70.
-  const int first = s.find(" " + qv::record("F9.5,2F7.1", std::sqrt((0.04 * (0 + 400 + 2500 + 2500)) / 4), 50.0, 50.0));
+  const int first = s.index_of(" " + qv::record("F9.5,2F7.1", std::sqrt((0.04 * (0 + 400 + 2500 + 2500)) / 4), 50.0, 50.0));
   ASSERT_GT(first, heading);
-  EXPECT_EQ(s.find(" " + qv::record("F9.5,2F7.1", std::sqrt((0.09 * (0 + 400 + 2500 + 2500)) / 4), 0.0, 100.0)),
+  EXPECT_EQ(s.index_of(" " + qv::record("F9.5,2F7.1", std::sqrt((0.09 * (0 + 400 + 2500 + 2500)) / 4), 0.0, 100.0)),
             first + 1);
-  EXPECT_EQ(s.find(" " + qv::record("F9.5,2F7.1", std::sqrt((0.49 * (0 + 400 + 2500 + 2500)) / 4), 100.0, 0.0)),
+  EXPECT_EQ(s.index_of(" " + qv::record("F9.5,2F7.1", std::sqrt((0.49 * (0 + 400 + 2500 + 2500)) / 4), 100.0, 0.0)),
             first + 2);
-  EXPECT_EQ(s.find(" Continuous optimum (real percentages within the limits):"), first + 4);
+  EXPECT_EQ(s.index_of(" Continuous optimum (real percentages within the limits):"), first + 4);
   EXPECT_EQ(s.con.log()[static_cast<size_t>(first + 5)].substr(0, 24), "   0.00000   30.0   70.0");
   EXPECT_EQ(s.con.log()[static_cast<size_t>(first + 7)].substr(0, 36), " Best listed blend:  SSA =   1.00000");
   EXPECT_EQ(s.con.log()[static_cast<size_t>(first + 8)].substr(0, 36), " Continuous optimum: SSA =   1.20000");
@@ -159,8 +145,8 @@ TEST(ClosestPrintout, NoRealCompositionMeetsTheLimits) {
   for (int i = 1; i <= 2; ++i) at(at(grid.cpft, 1), i) = at(at(grid.cpft, 2), i) = at(at(in.cpft, 1), i) = at(at(in.cpft, 2), i) = at(in.target, i) = 100;
   Scripted s("");
   closest_dialogue(s.con, in, grid, {});
-  EXPECT_GE(s.find(" No real composition meets the limits."), 0);
-  EXPECT_EQ(s.find(" Best listed blend:"), -1);
+  EXPECT_GE(s.index_of(" No real composition meets the limits."), 0);
+  EXPECT_EQ(s.index_of(" Best listed blend:"), -1);
 }
 
 }  // namespace
