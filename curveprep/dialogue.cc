@@ -8,6 +8,7 @@
 
 #include "common/fields.h"
 #include "common/plotfiles.h"
+#include "common/plotscript.h"
 #include "common/qvfile.h"
 #include "curveprep/plotdata.h"
 
@@ -152,12 +153,15 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
                                          : lines[j].label);
   }
   const int nl = static_cast<int>(lines.size());
+  const std::vector<std::string> data = qv::plot_data_lines(layout, titles, legend, table, nl);
   // The two files of a graph appear together or not at all.
-  qv::write_new_files(
-      {{dir / names.description, qv::joined_lines(qv::curveprep_description_lines(names.data, line_files, labels))},
-       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
+  const std::vector<std::string> description = qv::curveprep_description_lines(names.data, line_files, labels);
+  qv::write_new_files({{dir / names.description, qv::joined_lines(description)},
+                       {dir / names.data, qv::joined_lines(data)}});
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
-  qv::show_stored(con, names.data);
+  // The gnuplot script beside the two files, and the pictures when gnuplot
+  // is at hand.
+  qv::script_and_draw(con, dir, names.data, data, qv::GraphKind{qv::PlotProgram::Curveprep, type});
 }
 
 }  // namespace

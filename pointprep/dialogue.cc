@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fields.h"
+#include "common/plotscript.h"
 #include "common/qvfile.h"
 #include "pointprep/points.h"
 
@@ -104,11 +105,14 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
     legend.push_back(lines[j].label);
   }
   const int nl = static_cast<int>(lines.size());
+  const std::vector<std::string> data = qv::plot_data_lines(layout, titles, legend, table, nl);
   // The two files of a graph appear together or not at all.
   qv::write_new_files({{dir / names.description, qv::joined_lines(description)},
-                       {dir / names.data, qv::joined_lines(qv::plot_data_lines(layout, titles, legend, table, nl))}});
+                       {dir / names.data, qv::joined_lines(data)}});
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
-  qv::show_stored(con, names.data);
+  // The gnuplot script beside the two files, and the pictures when gnuplot
+  // is at hand.
+  qv::script_and_draw(con, dir, names.data, data, qv::GraphKind{qv::PlotProgram::Pointprep, 0});
 }
 
 }  // namespace
