@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
+#include <tuple>
 
 #include "common/fields.h"
 #include "common/files.h"
@@ -508,41 +511,79 @@ GnuplotRun run_gnuplot(const fs::path& dir, const std::string& script, const std
 
 namespace {
 
-// A new empty file under a name that does not exist yet, beside final:
-// NAME.1.tmp, NAME.2.tmp, ... created exclusively, so that gnuplot writes
-// into a name no one else uses.
-std::optional<fs::path> reserve_temporary(const fs::path& final_path) {
-  for (int n = 1; n < 1000; ++n) {
-    fs::path tmp = final_path;
-    tmp += "." + std::to_string(n) + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return tmp;
+// gnuplot's output for one picture until it is put in place. It is an
+// unnamed file in the picture's folder, which gnuplot writes through
+// /proc/self/fd/N and which goes with the program if the program is stopped.
+// Where the file system has no unnamed files it is NAME.<process>.qvtmp,
+// locked while in use, which the next writer of NAME removes as a leftover.
+class ScratchOutput {
+ public:
+  ScratchOutput() = default;
+  ScratchOutput(const ScratchOutput&) = delete;
+  ScratchOutput& operator=(const ScratchOutput&) = delete;
+  ~ScratchOutput() { discard(); }
+
+  // False, with errno set, when neither kind of file can be made.
+  bool open(const fs::path& folder, const std::string& name) {
+    // Not closed on exec: gnuplot inherits it.
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR, 0644);
+    if (fd_ >= 0) {
+      given_ = "/proc/self/fd/" + std::to_string(fd_);
+      return true;
     }
-    if (errno != EEXIST) return std::nullopt;
+    named_ = folder / (name + "." + std::to_string(::getpid()) + ".qvtmp");
+    fd_ = ::open(named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
+      const int err = errno;
+      discard();
+      errno = err;
+      return false;
+    }
+    given_ = named_.filename().string();
+    return true;
   }
-  return std::nullopt;
-}
+  // The name gnuplot writes the picture to (in the folder it runs in).
+  const std::string& given() const { return given_; }
+  // What gnuplot wrote.
+  std::optional<std::string> bytes() const {
+    std::string out;
+    char buf[65536];
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+      }
+      if (n == 0) return out;
+      out.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+  }
+  void discard() {
+    if (!named_.empty()) ::unlink(named_.c_str());
+    named_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string given_;
+  fs::path named_;
+};
 
 // Puts a finished picture under its name as every new file is put (whole
-// or not at all, never over an existing file) and removes gnuplot's
-// temporary file. False, with why, when it can't be.
-bool put_in_place(const fs::path& tmp, const fs::path& final_path, std::string& why) {
-  std::string reason;
-  const std::optional<std::string> bytes = read_input_file(tmp, &reason);
+// or not at all, never over an existing file). False, with why ("exists"
+// when the name is taken), when it can't be.
+bool put_in_place(const std::string& bytes, const fs::path& final_path, std::string& why) {
   std::error_code ec;
-  fs::remove(tmp, ec);
-  if (!bytes) {
-    why = "gnuplot's output can't be read: " + reason;
-    return false;
-  }
   if (fs::exists(final_path, ec)) {
     why = "exists";
     return false;
   }
   try {
-    write_new_files({{final_path, *bytes}});
+    write_new_files({{final_path, bytes}});
   } catch (const FatalError& e) {
     why = e.what();
     return false;
@@ -571,9 +612,9 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
   DrawReport report;
   struct Wanted {
     std::string kind, name;
-    fs::path tmp;
+    ScratchOutput scratch;
   };
-  std::vector<Wanted> wanted;
+  std::vector<std::unique_ptr<Wanted>> wanted;
   for (auto [on, kind, name] : {std::tuple{options.svg, "svg", names.svg}, {options.png, "png", names.png},
                                 {options.pdf, "pdf", names.pdf}}) {
     if (!on) continue;
@@ -582,7 +623,9 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
       report.messages.push_back(name + " exists already; it is left as it was and not drawn again.");
       continue;
     }
-    wanted.push_back({kind, name, {}});
+    wanted.push_back(std::make_unique<Wanted>());
+    wanted.back()->kind = kind;
+    wanted.back()->name = name;
   }
   if (wanted.empty()) return report;
   if (!find_on_path("gnuplot")) {
@@ -591,31 +634,21 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
   }
   std::string outputs;
   std::vector<std::string> settings;
-  auto cleanup = [&] {
-    for (Wanted& w : wanted) {
-      std::error_code ec;
-      if (!w.tmp.empty()) fs::remove(w.tmp, ec);
-    }
-  };
-  for (Wanted& w : wanted) {
-    std::optional<fs::path> tmp = reserve_temporary(dir / w.name);
-    if (!tmp) {
-      cleanup();
+  for (auto& w : wanted) {
+    if (!w->scratch.open(dir, w->name)) {
       report.failed = true;
-      report.messages.push_back("No temporary file for " + w.name + " can be made in this folder: " +
+      report.messages.push_back("No file for gnuplot's " + w->name + " can be made in this folder: " +
                                 std::strerror(errno) + ". The graph was not drawn.");
       return report;
     }
-    w.tmp = *tmp;
-    outputs += (outputs.empty() ? "" : " ") + w.kind;
-    settings.push_back(w.kind + "_file=" + gp_string(w.tmp.filename().string()));
+    outputs += (outputs.empty() ? "" : " ") + w->kind;
+    settings.push_back(w->kind + "_file=" + gp_string(w->scratch.given()));
   }
   settings.insert(settings.begin(), "outputs=" + gp_string(outputs));
   if (options.log_x) settings.push_back(std::string("logx=") + (*options.log_x ? "1" : "0"));
   if (options.log_y) settings.push_back(std::string("logy=") + (*options.log_y ? "1" : "0"));
   const GnuplotRun run = run_gnuplot(dir, script, settings);
   if (run.status != GnuplotRun::Status::Drawn) {
-    cleanup();
     report.failed = true;
     const std::string what = run.status == GnuplotRun::Status::TimedOut
                                  ? "took more than a minute and was stopped"
@@ -625,18 +658,18 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
     for (std::string& l : error_lines(run.errors)) report.messages.push_back(std::move(l));
     return report;
   }
-  for (Wanted& w : wanted) {
-    std::error_code ec;
-    if (fs::file_size(w.tmp, ec) == 0 || ec) {
-      report.messages.push_back("gnuplot wrote nothing for " + w.name + ".");
-      fs::remove(w.tmp, ec);
+  for (auto& w : wanted) {
+    const std::optional<std::string> bytes = w->scratch.bytes();
+    w->scratch.discard();
+    if (!bytes || bytes->empty()) {
+      report.messages.push_back("gnuplot wrote nothing for " + w->name + ".");
       continue;
     }
     std::string why;
-    if (put_in_place(w.tmp, dir / w.name, why)) report.written.push_back(w.name);
+    if (put_in_place(*bytes, dir / w->name, why)) report.written.push_back(w->name);
     else if (why == "exists")
-      report.messages.push_back(w.name + " exists already; it is left as it was and not drawn again.");
-    else report.messages.push_back(w.name + " can't be put in place: " + why);
+      report.messages.push_back(w->name + " exists already; it is left as it was and not drawn again.");
+    else report.messages.push_back(w->name + " can't be put in place: " + why);
   }
   return report;
 }

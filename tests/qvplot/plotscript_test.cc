@@ -387,7 +387,7 @@ TEST(PlotPictures, EveryCurveprepTypeIsDrawn) {
     EXPECT_EQ(png_bytes_ok(f.text("PL0007.PNG"), 1754, 1240), "") << what;
     // No temporary name is left behind.
     for (const auto& e : fs::directory_iterator(f.dir))
-      EXPECT_NE(e.path().extension(), ".tmp") << what << ": " << e.path();
+      EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << what << ": " << e.path();
   }
 }
 
@@ -430,7 +430,7 @@ TEST(PlotFailures, TheProgramGoesOnAndLeavesThePlotFilesAsWritten) {
   EXPECT_TRUE(failing.shows("   \"PL.GP\" line 3: unexpected thing"));
   EXPECT_TRUE(failing.shows("To draw the graph: gnuplot PL0008.GP"));
   for (const auto& e : fs::directory_iterator(failing.dir))
-    EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // the temporary names are removed
+    EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();  // nothing half-made left
   EXPECT_FALSE(failing.exists("PL0007.SVG"));
 
   // gnuplot that never ends is stopped at the time limit.
