@@ -336,7 +336,7 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
   add("# A logarithmic axis is labelled at every decade, with nine minor ticks between.");
   add("if (logx) { set logscale x 10; set format x \"%g\"; set mxtics 10 } else { unset logscale x; set mxtics }");
   add(std::string("if (logy) { set logscale y 10; set format y \"") + (pointprep ? "%g" : "%.0E") +
-      "\"; set mytics 10 } else { unset logscale y; set mytics }");
+      "\"; set ytics 10; set mytics 10 } else { unset logscale y; set ytics autofreq; set mytics }");
   add("set xrange " + std::string(any_point ? st.x_range : st.empty_x_range));
   add("set yrange " + std::string(any_point ? st.y_range : st.empty_y_range));
   if (paired) {
@@ -345,15 +345,23 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
     add("set y2tics");
   }
   add("set grid xtics ytics mxtics mytics lt 1 lc rgb '#a8a8a8' lw 1, lt 1 lc rgb '#dedede' lw 0.5");
-  add("set key " + std::string(st.key) + " box opaque");
+  if (any_point) add("set key " + std::string(st.key) + " box opaque");
+  else add("unset key");
   add("set border lw 1.2");
-  if (!any_point) add("set label 1 'no point in range' at graph 0.5, 0.5 center font ',18'");
+  if (!any_point) add("set label 1 'no point in range' at graph 0.5, 0.5 center");
   add("");
-  add("# One style per line: colour, width, point symbol.");
+  // The paired plot draws a file's cumulative curve and its histogram in one
+  // colour.
+  add(paired ? "# One style per line: colour (one per file), width, point symbol."
+             : "# One style per line: colour, width, point symbol.");
   constexpr std::array<std::string_view, 6> kColours{"#0b4f9c", "#c0392b", "#1e8449", "#7d3c98", "#d68910", "#17202a"};
-  for (size_t j = 0; j < graph.lines.size(); ++j)
-    add("set style line " + std::to_string(j + 1) + " lc rgb '" + std::string(kColours[j % kColours.size()]) +
-        "' lw 2 pt " + std::to_string(static_cast<int>(j) + 5 + (j % 2 == 0 ? 0 : 1)) + " ps 1");
+  for (size_t j = 0; j < graph.lines.size(); ++j) {
+    const size_t colour = paired ? j / 2 : j;
+    const bool hist = histogram_line(graph.kind, j);
+    add("set style line " + std::to_string(j + 1) + " lc rgb '" + std::string(kColours[colour % kColours.size()]) +
+        "' lw " + (hist && paired ? "1.5" : "2") + " pt " + std::to_string(5 + 2 * static_cast<int>(colour % 4)) +
+        " ps 1");
+  }
   add("");
 
   // The data blocks: one per line, X then Y.

@@ -285,7 +285,8 @@ TEST(PlotScript, AGraphWithoutRowsDrawsTheAxesOfItsType) {
   EXPECT_TRUE(data_blocks(gp).empty());
   EXPECT_TRUE(has_line(gp, "set xrange [0.01:10000]"));
   EXPECT_TRUE(has_line(gp, "set yrange [1e8:1e20]"));
-  EXPECT_TRUE(has_line(gp, "set label 1 'no point in range' at graph 0.5, 0.5 center font ',18'"));
+  EXPECT_TRUE(has_line(gp, "set label 1 'no point in range' at graph 0.5, 0.5 center"));
+  EXPECT_TRUE(has_line(gp, "unset key"));
   EXPECT_TRUE(has_line(gp, "  plot NaN notitle"));
   if (!have_gnuplot()) GTEST_SKIP() << "gnuplot is not on PATH: the picture of the empty graph is not checked";
   EXPECT_TRUE(f.shows("The graph is drawn in PL0007.SVG and PL0007.PNG."));
@@ -374,8 +375,10 @@ TEST(PlotPictures, EveryCurveprepTypeIsDrawn) {
     const std::string svg = f.text("PL0007.SVG");
     std::string why;
     EXPECT_TRUE(well_formed_xml(svg, why)) << what << ": " << why;
+    // The paired plot draws a file's two lines in the file's colour.
+    const size_t per_colour = c.type == 3 ? 2 : 1;
     for (size_t j = 0; j < c.legend.size(); ++j) {
-      EXPECT_EQ(plotted_paths(svg, colours[j]), 1) << what << ": line " << j + 1;
+      EXPECT_EQ(plotted_paths(svg, colours[j / per_colour]), static_cast<int>(per_colour)) << what << ": line " << j + 1;
       EXPECT_NE(svg.find("<text>" + c.legend[j] + "</text>"), std::string::npos) << what << ": " << c.legend[j];
     }
     EXPECT_NE(svg.find("<text>Plot type " + std::to_string(c.type) + "</text>"), std::string::npos) << what;
