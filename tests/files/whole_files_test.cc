@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 #ifndef QV_BIN_DIR
 #error "QV_BIN_DIR names the folder of the built programs"
 #endif
@@ -50,7 +52,7 @@ Files contents(const fs::path& dir) {
 }
 
 fs::path fresh_folder(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("whole_files_" + name);
+  const fs::path dir = qv_test::scratch_root() / ("whole_files_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
@@ -59,7 +60,14 @@ std::string current_test_name() {
 
 ScratchDir::ScratchDir() : ScratchDir(current_test_name()) {}
 
-ScratchDir::ScratchDir(std::string_view name) : dir_(fs::path(::testing::TempDir()) / name) {
+fs::path scratch_root() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  const size_t where = ec ? 0 : std::hash<std::string>{}(program.parent_path().string());
+  return fs::path(::testing::TempDir()) / ("qv_tests_" + std::to_string(where % 1000000007u));
+}
+
+ScratchDir::ScratchDir(std::string_view name) : dir_(scratch_root() / name) {
   fs::remove_all(dir_);
   fs::create_directories(dir_);
 }

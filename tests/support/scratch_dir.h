@@ -23,9 +23,14 @@ void write_file(const fs::path& path, std::string_view text);
 // Writes each line followed by line_end.
 void write_lines(const fs::path& path, const std::vector<std::string>& lines, std::string_view line_end = "\n");
 
+// The folder under GoogleTest's temporary folder that holds the scratch
+// folders of one build's tests: two builds (a developer's build/ and CI's
+// folders) whose tests run at once never share one.
+fs::path scratch_root();
+
 class ScratchDir {
  public:
-  // A folder under GoogleTest's temporary folder named after the running test
+  // A folder under scratch_root() named after the running test
   // (test program, suite and name), or name when one is given; emptied if it
   // exists.
   ScratchDir();
