@@ -4,8 +4,12 @@
 // (Z-V, Andreasen, log-normal) computed on the grid as the data-entry
 // program computes them. The plain loops run where they finish in minutes
 // (up to 1e8 compositions); the ratio is printed as a counter of the fast
-// run ("speedup", from the plain loops' rate on the same input). Also: ten
-// identical distributions, and a target equal to one of the distributions.
+// run ("speedup": the plain loops' time over the fast search's), with
+// "same_list" 1 when the two kept lists agree record for record. Also: up
+// to ten identical distributions, and a target equal to one of the
+// distributions (deviation 0 at 100 % of it). Identical distributions tie
+// in deviation but for the rounding of their fractions, so few branches can
+// be cut: ten of them at 2 % or 1 % are not run (beyond hours).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,10 +72,23 @@ ClosestInput bench_input(int n, int increment, Family family) {
   return in;
 }
 
-// The plain loops' compositions per second on each case they ran.
-std::map<std::string, double>& literal_rate() {
-  static std::map<std::string, double> rate;
-  return rate;
+// The plain loops' time and kept list on each case they ran.
+struct LiteralRun {
+  double seconds = 0;
+  traven::SearchResult result;
+};
+std::map<std::string, LiteralRun>& literal_runs() {
+  static std::map<std::string, LiteralRun> runs;
+  return runs;
+}
+
+bool same_list(const traven::SearchResult& a, const traven::SearchResult& b) {
+  if (a.evaluated != b.evaluated) return false;
+  for (int slot = 1; slot <= 20; ++slot) {
+    if (at(a.slots, slot).value != at(b.slots, slot).value) return false;
+    if (at(a.slots, slot).fraction != at(b.slots, slot).fraction) return false;
+  }
+  return true;
 }
 
 void literal(benchmark::State& state, int n, int increment, Family family, std::string key) {
@@ -81,7 +98,7 @@ void literal(benchmark::State& state, int n, int increment, Family family, std::
     const traven::SearchResult r = traven_reference::literal_closest(in);
     benchmark::DoNotOptimize(at(r.slots, 1).value);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    literal_rate()[key] = seconds;
+    literal_runs()[key] = LiteralRun{seconds, r};
     state.counters["compositions"] = static_cast<double>(r.evaluated);
   }
 }
@@ -89,15 +106,18 @@ void literal(benchmark::State& state, int n, int increment, Family family, std::
 void fast(benchmark::State& state, int n, int increment, Family family, int threads, std::string key) {
   const ClosestInput in = bench_input(n, increment, family);
   double seconds = 0;
+  traven::SearchResult r;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const traven::SearchResult r = traven::closest_search(in, {}, threads);
-    benchmark::DoNotOptimize(at(r.slots, 1).value);
+    r = traven::closest_search(in, {}, threads);
+    benchmark::DoNotOptimize(r.evaluated);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["compositions"] = static_cast<double>(r.evaluated);
   }
-  if (const auto it = literal_rate().find(key); it != literal_rate().end() && seconds > 0)
-    state.counters["speedup"] = it->second / seconds;
+  if (const auto it = literal_runs().find(key); it != literal_runs().end() && seconds > 0) {
+    state.counters["speedup"] = it->second.seconds / seconds;
+    state.counters["same_list"] = same_list(r, it->second.result) ? 1 : 0;
+  }
 }
 
 int register_all() {
@@ -108,7 +128,8 @@ int register_all() {
   for (const auto& f : families) {
     for (int n : {3, 5, 7, 10}) {
       for (int increment : {10, 5, 2, 1}) {
-        if (f.family != Family::Models && increment < 5 && n > 5 && !(n == 10 && increment == 1)) continue;
+        if (f.family == Family::Identical && n == 10 && increment < 5) continue;
+        if (f.family == Family::TargetIsOne && increment < 5 && n > 5 && !(n == 10 && increment == 1)) continue;
         const std::string key = std::string("C/") + f.name + "/n" + std::to_string(n) + "/inc" + std::to_string(increment);
         // The plain loops first, so that the fast run can print the ratio.
         if (composition_count(n, increment) <= 1.0e8)
