@@ -38,8 +38,9 @@ bool target_window(const Plan& plan, const KeptList& upper, const KeptList& lowe
   const bool single = plan.single;
   const double up_value = upper.last().value;
   const double down_value = lower.last().value;
-  const double up_max = upper.tie_can_enter(prefix, len) ? up_value : next_down(up_value, single);
-  const double down_min = lower.tie_can_enter(prefix, len) ? down_value : next_up(down_value, single);
+  const int known = plan.known[static_cast<size_t>(len)];
+  const double up_max = upper.tie_can_enter(prefix, known) ? up_value : next_down(up_value, single);
+  const double down_min = lower.tie_can_enter(prefix, known) ? down_value : next_up(down_value, single);
   const bool up_open = up_max > plan.target;
   const bool down_open = down_min <= plan.target;
   if (!up_open && !down_open) return false;

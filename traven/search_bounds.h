@@ -54,9 +54,9 @@ inline float porosity_of_fractions(const float* frac, int m, double w,
 // The least partial maximum S whose porosity lies above `worst`.
 float give_up_maximum(float worst);
 
-// Target searches. The values a composition of the branch whose first len
-// percentages are prefix's must have to enter one of the two lists: [low,
-// high]; false when none can.
+// Target searches. The values a composition of the branch whose depths
+// 1..len are fixed (their percentages in prefix) must have to enter one of
+// the two lists: [low, high]; false when none can.
 bool target_window(const Plan& plan, const KeptList& upper, const KeptList& lower, const Seq& prefix, int len,
                    double& low, double& high);
 

@@ -75,9 +75,29 @@ Plan make_plan(const SearchInput& in) {
   plan.single = in.mode != SearchMode::TargetZrx;
   plan.n = in.n;
   plan.inc = in.increment;
-  for (int k = 1; k <= plan.n; ++k) {
-    plan.lo[k] = in.lo[k];
-    plan.passes[k] = std::max(0, (in.hi[k] - in.lo[k] + in.increment) / in.increment);
+  for (int k = 0; k <= kLevels + 1; ++k) plan.order[k] = k;
+  if (in.mode == SearchMode::TargetZrx && in.n >= kLevels / 2) {
+    // Levels may go in any order only where every range holds 0: then the
+    // compositions are the same whichever level reaches 100 % first.
+    bool free_order = true;
+    for (int k = 1; k <= in.n; ++k) free_order = free_order && in.lo[k] == 0 && in.hi[k] >= 0;
+    if (free_order) {
+      std::stable_sort(plan.order.begin() + 1, plan.order.begin() + in.n + 1,
+                       [&](int a, int b) { return std::fabs(in.zrx[a]) > std::fabs(in.zrx[b]); });
+      for (int k = 1; k <= in.n; ++k) plan.permuted = plan.permuted || plan.order[k] != k;
+    }
+  }
+  std::array<int, kLevels + 2> rank{};
+  for (int d = 1; d <= plan.n; ++d) rank[plan.order[d]] = d;
+  for (int d = 0; d <= kLevels + 1; ++d) {
+    int known = 0;
+    while (known < plan.n && rank[known + 1] <= d) ++known;
+    plan.known[d] = d > plan.n ? plan.n : known;
+  }
+  for (int d = 1; d <= plan.n; ++d) {
+    const int k = plan.order[d];
+    plan.lo[d] = in.lo[k];
+    plan.passes[d] = std::max(0, (in.hi[k] - in.lo[k] + in.increment) / in.increment);
   }
   for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
   for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
@@ -111,7 +131,8 @@ Plan make_plan(const SearchInput& in) {
   } else {
     plan.target = in.mode == SearchMode::TargetZrx ? in.zrx_target : static_cast<double>(in.ssa_target);
     for (int k = 1; k <= plan.n; ++k)
-      plan.coef[k] = in.mode == SearchMode::TargetZrx ? in.zrx[k] : static_cast<double>(in.ssa[k]);
+      plan.level_coef[k] = in.mode == SearchMode::TargetZrx ? in.zrx[k] : static_cast<double>(in.ssa[k]);
+    for (int d = 1; d <= plan.n; ++d) plan.coef[d] = plan.level_coef[plan.order[d]];
     plan.coef_min[plan.n + 1] = std::numeric_limits<double>::infinity();
     plan.coef_max[plan.n + 1] = -std::numeric_limits<double>::infinity();
     for (int k = plan.n; k >= 1; --k) {
@@ -154,16 +175,16 @@ void collect_tasks(const Plan& plan, int depth, int k, int s, Seq& prefix, std::
     const int v = plan.lo[k] + t * plan.inc;
     const int s2 = s + v;
     if (plan.count[k + 1][s2] == 0) continue;
-    prefix[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+    prefix[plan.pos(k)] = static_cast<std::uint8_t>(v);
     if (s2 == 100) {
       Seq closed = prefix;
-      for (int j = k; j < kLevels; ++j) closed[static_cast<size_t>(j)] = 0;
+      for (int d = k + 1; d <= plan.n; ++d) closed[plan.pos(d)] = 0;
       tasks.push_back(Task{closed, k + 1, 100});
     } else {
       collect_tasks(plan, depth, k + 1, s2, prefix, tasks);
     }
   }
-  prefix[static_cast<size_t>(k - 1)] = 0;
+  prefix[plan.pos(k)] = 0;
 }
 
 }  // namespace

@@ -22,10 +22,24 @@ constexpr int kMaxUnitPoints = 1000;
 // Row length of the per-level grid tables (grid indices 1..100 and a spare).
 constexpr int kStride = qv::kMaxPoints + 2;
 
+// The walk fixes the levels one by one, at depths 1..n. Mostly depth k is
+// level k; in mode Z with every range starting at 0 the levels with the
+// largest ZRX go first (ZRX values span orders of magnitude, and a branch
+// whose large shares are fixed has a narrow range), and the tables below
+// are by depth. The composition's enumeration index (Seq) is always by
+// level.
 struct Plan {
   SearchMode mode{};
   bool single = true;  // values held as 4-byte (modes S and D)
   int n = 0, inc = 1;
+  bool permuted = false;
+  std::array<int, kLevels + 2> order{};  // order[d]: the level fixed at depth d
+  // known[d]: with depths 1..d fixed, levels 1..known[d] are all fixed (the
+  // part of the enumeration index a branch determines).
+  std::array<int, kLevels + 2> known{};
+  std::array<double, kLevels + 2> level_coef{};  // by level, for the values themselves
+  // Where depth d's percentage sits in a composition's Seq.
+  size_t pos(int d) const { return static_cast<size_t>(order[static_cast<size_t>(d)] - 1); }
   std::array<int, kLevels + 2> lo{}, passes{};
   // count[k][s]: compositions totalling 100 that the loops from level k on
   // reach when the levels above total s (s = 100: the one with zeros below).
@@ -66,12 +80,12 @@ struct Plan {
   std::vector<double> bound_a;   // bound_a[j*(kLevels+2) + k]: level k's share of S(j)'s numerator
   std::array<double, kLevels + 2> bound_d{};  // level k's share of the denominator 1 - F(NPTS)
 
-  // Whether level k's loop takes the percentage v.
+  // Whether depth k's loop takes the percentage v.
   bool member(int k, int v) const {
     const int t = v - lo[static_cast<size_t>(k)];
     return t >= 0 && t % inc == 0 && t / inc < passes[static_cast<size_t>(k)];
   }
-  // The last pass of level k whose percentage keeps the total at most 100.
+  // The last pass of depth k whose percentage keeps the total at most 100.
   int last_pass(int k, int s) const {
     const int room = 100 - s - lo[static_cast<size_t>(k)];
     const int p = passes[static_cast<size_t>(k)];

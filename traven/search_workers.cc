@@ -40,7 +40,7 @@ class Worker {
 
   void run_task(const Task& task) {
     seq_ = task.prefix;
-    for (int k = 1; k < task.level; ++k) fix_level(k, seq_[static_cast<size_t>(k - 1)], true);
+    for (int k = 1; k < task.level; ++k) fix_level(k, seq_[plan_.pos(k)], true);
     if (task.sum == 100) {
       evaluate_closed(task.level - 1);
       pending_ += 1;
@@ -68,7 +68,7 @@ class Worker {
 
   // Level k takes percentage v: the running sums after level k.
   void fix_level(int k, int v, bool with_bound) {
-    seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
+    seq_[plan_.pos(k)] = static_cast<std::uint8_t>(v);
     const double f = plan_.pct[static_cast<size_t>(v)];
     if (!densest_mode()) {
       acc_[static_cast<size_t>(k)] = acc_[static_cast<size_t>(k - 1)] + f * plan_.coef[static_cast<size_t>(k)];
@@ -97,7 +97,7 @@ class Worker {
       const int v = 100 - s;
       if (!plan_.member(n, v)) return;
       pending_ += 1;
-      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(v);
+      seq_[plan_.pos(n)] = static_cast<std::uint8_t>(v);
       if (densest_mode()) {
         evaluate_blend(&blend_[static_cast<size_t>((n - 1) * kStride)], n, v);
       } else {
@@ -120,15 +120,17 @@ class Worker {
       return;
     }
     const int last = plan_.last_pass(k, s);
+    std::array<std::uint8_t, 101> passes;
+    if (plan_.permuted && last >= 0) nearest_first(k, s, last, passes);
     for (int i = 0; i <= last; ++i) {
-      const int t = forward() ? i : last - i;
+      const int t = plan_.permuted ? passes[static_cast<size_t>(i)] : forward() ? i : last - i;
       const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
       const int s2 = s + v;
       const std::int64_t below = count(k + 1, s2);
       if (below == 0) continue;
       fix_level(k, v, k + 1 <= n - 1);
       if (s2 == 100) {
-        for (int j = k; j < kLevels; ++j) seq_[static_cast<size_t>(j)] = 0;
+        for (int d = k + 1; d <= n; ++d) seq_[plan_.pos(d)] = 0;
         evaluate_closed(k);
         pending_ += 1;
       } else if (prunable(k + 1, s2)) {
@@ -138,6 +140,26 @@ class Worker {
         visit(k + 1, s2);
       }
     }
+  }
+
+  // The passes of depth k in the order of how near the target their
+  // branches' ranges come (those that hold it first): where the levels go
+  // by ZRX, largest first, the lists then close in on the target at once.
+  void nearest_first(int k, int s, int last, std::array<std::uint8_t, 101>& passes) const {
+    std::array<double, 101> distance;
+    const double acc = acc_[static_cast<size_t>(k - 1)];
+    for (int t = 0; t <= last; ++t) {
+      const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
+      const int s2 = s + v;
+      const double base = acc + static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * plan_.coef[static_cast<size_t>(k)];
+      const double low = base + plan_.tail_min[static_cast<size_t>(k + 1)][static_cast<size_t>(s2)];
+      const double high = base + plan_.tail_max[static_cast<size_t>(k + 1)][static_cast<size_t>(s2)];
+      distance[static_cast<size_t>(t)] = std::max({0.0, low - plan_.target, plan_.target - high});
+      passes[static_cast<size_t>(t)] = static_cast<std::uint8_t>(t);
+    }
+    std::stable_sort(passes.begin(), passes.begin() + last + 1, [&](std::uint8_t a, std::uint8_t b) {
+      return distance[a] < distance[b];
+    });
   }
 
   // The complete composition whose levels 1..k total 100.
@@ -177,6 +199,12 @@ class Worker {
 
   void offer_target(double sum) {
     ++computed_;
+    if (plan_.permuted) {
+      // The value as the nested loops sum it: level 1 first.
+      sum = 0;
+      for (int k = 1; k <= plan_.n; ++k)
+        sum += static_cast<double>(plan_.pct[seq_[static_cast<size_t>(k - 1)]]) * plan_.level_coef[static_cast<size_t>(k)];
+    }
     const double value = plan_.single ? static_cast<double>(static_cast<float>(sum)) : sum;
     if (std::isnan(value)) return;
     Entry e{value, seq_, false};
@@ -231,7 +259,7 @@ class Worker {
       double sum = acc;
       for (int j = 0; j < kTailLevels; ++j) {
         const int v = it->percent[static_cast<size_t>(j)];
-        seq_[static_cast<size_t>(k - 1 + j)] = static_cast<std::uint8_t>(v);
+        seq_[plan_.pos(k + j)] = static_cast<std::uint8_t>(v);
         sum += static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * plan_.coef[static_cast<size_t>(k + j)];
       }
       offer_target(sum);
@@ -254,8 +282,8 @@ class Worker {
       const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
       const int w = rest - v;
       if (w != 0 && !plan_.member(n, w)) continue;
-      seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
-      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(w);
+      seq_[plan_.pos(k)] = static_cast<std::uint8_t>(v);
+      seq_[plan_.pos(n)] = static_cast<std::uint8_t>(w);
       const double sum = acc + static_cast<double>(plan_.pct[static_cast<size_t>(v)]) * c1;
       offer_target(w == 0 ? sum : sum + static_cast<double>(plan_.pct[static_cast<size_t>(w)]) * c2);
     }
@@ -283,8 +311,8 @@ class Worker {
       const int v = plan_.lo[static_cast<size_t>(k)] + t * plan_.inc;
       const int w = rest - v;
       if (w != 0 && !plan_.member(n, w)) continue;
-      seq_[static_cast<size_t>(k - 1)] = static_cast<std::uint8_t>(v);
-      seq_[static_cast<size_t>(n - 1)] = static_cast<std::uint8_t>(w);
+      seq_[plan_.pos(k)] = static_cast<std::uint8_t>(v);
+      seq_[plan_.pos(n)] = static_cast<std::uint8_t>(w);
       const double f1 = plan_.pct[static_cast<size_t>(v)], f2 = plan_.pct[static_cast<size_t>(w)];
       if (w == 0) {
         for (int i = 1; i <= m; ++i)
@@ -311,6 +339,29 @@ class Worker {
   double give_up_for_ = -1;
   float give_up_ = std::numeric_limits<float>::infinity();
 };
+
+// The tasks of a search whose levels go by ZRX, in the order of how near the
+// target their ranges come, those that hold it first (the kept lists take
+// compositions in any order).
+void order_tasks_nearest_first(const Plan& plan, std::vector<Task>& tasks) {
+  std::vector<std::pair<double, size_t>> keyed;
+  keyed.reserve(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const Task& task = tasks[i];
+    double acc = 0;
+    for (int d = 1; d < task.level; ++d)
+      acc += static_cast<double>(plan.pct[task.prefix[plan.pos(d)]]) * plan.coef[static_cast<size_t>(d)];
+    const double low = acc + plan.tail_min[static_cast<size_t>(task.level)][static_cast<size_t>(task.sum)];
+    const double high = acc + plan.tail_max[static_cast<size_t>(task.level)][static_cast<size_t>(task.sum)];
+    keyed.emplace_back(std::max({0.0, low - plan.target, plan.target - high}), i);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Task> sorted;
+  sorted.reserve(tasks.size());
+  for (const auto& [distance, i] : keyed) sorted.push_back(tasks[i]);
+  tasks.swap(sorted);
+}
 
 SearchResult empty_result(const SearchInput& input) {
   SearchResult result;
@@ -351,7 +402,8 @@ SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& p
   const Plan plan = make_plan(input);
   result.evaluated = plan.count[1][0];
   threads = std::max(1, threads);
-  const std::vector<Task> tasks = make_tasks(plan, threads);
+  std::vector<Task> tasks = make_tasks(plan, threads);
+  if (plan.permuted) order_tasks_nearest_first(plan, tasks);
   threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(tasks.size(), 1)));
 
   std::atomic<std::int64_t> done{0};
@@ -371,7 +423,7 @@ SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& p
       // Modes S and Z take the tasks from the last: later compositions win
       // their ties, so lists filled from the end cut off more branches.
       for (size_t t; (t = next.fetch_add(1)) < tasks.size();)
-        worker.run_task(densest_mode ? tasks[t] : tasks[tasks.size() - 1 - t]);
+        worker.run_task(densest_mode || plan.permuted ? tasks[t] : tasks[tasks.size() - 1 - t]);
       worker.flush();
       std::lock_guard<std::mutex> lock(mutex);
       if (--running == 0) finished.notify_all();
