@@ -80,8 +80,7 @@ void show_results(qv::Console& con, const Rows& rows, const FitOutcome& outcome)
     con.message(outcome.refined ? "no fit: " + outcome.refined_refusal + "." : "no fit: no row to start from.");
   }
   con.message(outcome.refined_stored ? "The refined fit is stored on the count line."
-                                     : "The pattern search's result is stored on the count line: the refined "
-                                       "sum is not below it.");
+                                     : "The pattern search's result is stored: the refined sum is not below it.");
 
   const FitResult& r = *outcome.result;
   con.write("/,\"   Size (um)  Measured    Fitted  Difference\"");

@@ -66,8 +66,14 @@ TEST_F(FitronDialogue, IntroductionThenTheFitOverATypedRange) {
   const auto after = qv::read_text_lines("QV0001.DAT");
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ((*after)[1], fitron::fitted_count_line(28, fit.result->point, fit.result->sum_of_squares));
-  // The screen shows the same values as the count line.
+  // The screen shows the same values as the count line, after the pattern
+  // search's own record, and then every row beside the fit.
   EXPECT_TRUE(holds(log, "  LEAST SQS DL=" + (*after)[1].substr(25)));
+  const auto named = std::find(log.begin(), log.end(), " The pattern search's result:");
+  const auto stored = std::find(log.begin(), log.end(), "  LEAST SQS DL=" + (*after)[1].substr(25));
+  EXPECT_LT(named, stored);
+  EXPECT_TRUE(holds(log, "   Size (um)  Measured    Fitted  Difference"));
+  EXPECT_TRUE(holds(log, "     0.964      0.00      0.00        0.00  ")) << "the short row, not fitted";
   EXPECT_TRUE(holds(log, " Do you want to calculate another file? "));
 }
 
