@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -318,6 +319,9 @@ float ask_shape_factor(Console& con) {
 }
 
 int run_program(Console& con, const std::function<void()>& dialogue) {
+  // A write beyond a file-size limit fails with an error the program reports
+  // (status 2), instead of the signal ending it midway.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     dialogue();
     con.finish();

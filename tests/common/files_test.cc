@@ -108,7 +108,7 @@ TEST_P(NewFiles, AFileSizeLimitIsReportedAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, NewFiles, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Unnamed" : "Named"; });
 
 TEST_F(Files, ARewriteStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
