@@ -130,6 +130,35 @@ const TypeStyle& style_of(GraphKind kind) {
   return kStyles.at(static_cast<size_t>(std::clamp(kind.type, 1, 8)));
 }
 
+// A label or title as UTF-8, the script's encoding (and the SVG's, which a
+// stray byte would make unreadable): valid UTF-8 is kept, any other byte is
+// taken as Latin-1 (a "µ" or "°" typed on an older system), and control
+// characters become blanks.
+std::string utf8_text(std::string_view s) {
+  std::string out;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = byte(i);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = len > 0 && i + len <= s.size() && !(len == 2 && c < 0xC2);
+    for (size_t k = 1; valid && k < len; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
+    if (valid) {
+      if (len == 1 && (c < 0x20 || c == 0x7F)) out += ' ';
+      else out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+    if (c < 0xA0) {
+      out += '?';  // a control character of Latin-1
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    ++i;
+  }
+  return out;
+}
+
 // A text as a gnuplot string in single quotes (a quote doubled).
 std::string gp_string(std::string_view s) {
   std::string out = "'";
@@ -322,8 +351,8 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
   add("if (!exists(\"pdf_file\")) pdf_file = " + gp_string(names.pdf));
   add("");
   add("set encoding utf8");
-  add("title1 = " + gp_string(graph.titles[0]));
-  add("title2 = " + gp_string(graph.titles[1]));
+  add("title1 = " + gp_string(utf8_text(graph.titles[0])));
+  add("title2 = " + gp_string(utf8_text(graph.titles[1])));
   add("set title title1 . \"\\n\" . title2");
   add("set xlabel " + gp_string(st.x_title));
   add("set ylabel " + gp_string(st.y_title));
@@ -370,16 +399,17 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
     const GraphLine& l = graph.lines[j];
     const std::string block = "$line" + std::to_string(j + 1);
     const bool hist = histogram_line(graph.kind, j);
+    const std::string legend = utf8_text(l.legend);
     if (l.points.empty()) {
-      add("# Line " + std::to_string(j + 1) + " (" + l.legend + ") has no point in range.");
+      add("# Line " + std::to_string(j + 1) + " (" + legend + ") has no point in range.");
       continue;
     }
     if (hist)
-      add("# Line " + std::to_string(j + 1) + ", " + gp_string(l.legend) +
+      add("# Line " + std::to_string(j + 1) + ", " + gp_string(legend) +
           ": each class from its lower edge (the next smaller size, size / 1.18953)"
           " to its size, at its % in class.");
     else
-      add("# Line " + std::to_string(j + 1) + ", " + gp_string(l.legend) + ": X, Y.");
+      add("# Line " + std::to_string(j + 1) + ", " + gp_string(legend) + ": X, Y.");
     add(block + " << EOD");
     if (hist) {
       for (std::string& r : histogram_block(l)) add(std::move(r));
@@ -390,7 +420,7 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
     std::string e = block + " using 1:2 with " + (hist ? "lines" : "linespoints") + " linestyle " +
                     std::to_string(j + 1);
     if (paired && hist) e += " axes x1y2";
-    e += " title " + gp_string(l.legend);
+    e += " title " + gp_string(legend);
     elements.push_back(e);
   }
   if (elements.empty()) elements.push_back("NaN notitle");

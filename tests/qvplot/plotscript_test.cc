@@ -397,10 +397,17 @@ TEST(PlotPictures, EveryCurveprepTypeIsDrawn) {
 TEST(PlotPictures, PointprepIsDrawn) {
   NEED_GNUPLOT();
   Folder f("pointprep_picture");
-  ASSERT_EQ(f.run("pointprep", "1\nShrinkage\nBody A\nBody A\n3\n1300 8\n1400 12.5\n1350 9\n0\nKiln 1\nair\nn\n"), 0);
+  // A title with the characters XML escapes, and a micro sign typed on an
+  // older system (Latin-1 byte B5), which the script and the SVG carry as
+  // UTF-8.
+  ASSERT_EQ(f.run("pointprep", "1\nShrinkage & growth <%> in \xb5" "m\nBody A\nBody A\n3\n1300 8\n1400 12.5\n1350 9\n0\n"
+                               "Kiln 1\nair\nn\n"),
+            0);
+  EXPECT_TRUE(has_line(f.lines("PL0007.GP"), "title1 = 'Shrinkage & growth <%> in µm'"));
   const std::string svg = f.text("PL0007.SVG");
   std::string why;
   EXPECT_TRUE(well_formed_xml(svg, why)) << why;
+  EXPECT_NE(svg.find("<text>Shrinkage &amp; growth &lt;%> in µm</text>"), std::string::npos);
   EXPECT_EQ(plotted_paths(svg, "11,79,156"), 1);
   EXPECT_NE(svg.find("<text>Body A</text>"), std::string::npos);
   EXPECT_EQ(png_bytes_ok(f.text("PL0007.PNG"), 1754, 1240), "");
