@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,16 +27,24 @@ bool have_gnuplot() { return qv::find_on_path("gnuplot").has_value(); }
 #define NEED_GNUPLOT() \
   if (!have_gnuplot()) GTEST_SKIP() << "gnuplot is not on PATH (Debian: gnuplot-nox); the pictures are not checked"
 
-// A scratch folder with the suite's own files: a DATUMO file (Z-V 100/1/0.37)
-// and a ZRX file (DL 20, with its IPS table).
+// A scratch folder with the suite's own files, made here by the programs:
+// QV0001.DAT by DATUMO (Z-V model DL 100 um, Ds 1 um, n 0.37, SF 1) and
+// QV0002.DAT by ZRX in DL mode (DL 20 um, n 0.37, 5 m2/g, density 2.65,
+// 50 weight % solids, SF 1.5; it ends with the IPS table).
 struct Folder {
-  explicit Folder(const std::string& name) : dir(fs::path(testing::TempDir()) / ("plotscript_" + name)) {
+  explicit Folder(const std::string& name)
+      : dir(fs::path(testing::TempDir()) / ("plotscript_" + std::to_string(::getpid()) + "_" + name)) {
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::ofstream(dir / "QVNAME.DAT") << "QV0001.DAT\n";
+    EXPECT_EQ(run("datumo", "y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n"), 0);
+    EXPECT_EQ(run("zrx", "Y\nD\n0.37 20\nDL TWENTY\n5\n2.65\nW\n50\n1.5\nN\n"), 0);
+    EXPECT_TRUE(exists("QV0001.DAT") && exists("QV0002.DAT"));
     std::ofstream(dir / "PLNAME.DAT") << "PL0007.DAT\n";
-    const fs::path data = fs::path(QV_SOURCE_DIR) / "tests/curveprep/data";
-    fs::copy_file(data / "zv100_datumo.dat", dir / "QV0001.DAT");
-    fs::copy_file(data / "dl20_zrx.dat", dir / "QV0002.DAT");
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!testing::Test::HasFailure()) fs::remove_all(dir, ec);
   }
   // Runs a program of the suite here on answers; path: PATH for it (empty:
   // as the test has it).
