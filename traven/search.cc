@@ -43,7 +43,7 @@ bool empty_slot(const KeptSlot& slot) { return slot.fraction[1] > 1.1f || slot.f
 void show_slot(qv::Console& con, std::string_view fmt, const KeptSlot& slot, int n) {
   if (empty_slot(slot)) return;
   std::vector<qv::FieldArg> args{slot.value};
-  for (int k = 1; k <= n; ++k) args.emplace_back(100.0 * static_cast<double>(slot.fraction[k]));
+  for (int k = 1; k <= n; ++k) args.emplace_back(100.0 * static_cast<double>(slot.fraction[static_cast<size_t>(k)]));
   put_record(con, fmt, args);
 }
 
@@ -51,18 +51,18 @@ void show_slot(qv::Console& con, std::string_view fmt, const KeptSlot& slot, int
 void show_target_list(qv::Console& con, const SearchInput& input, const SearchResult& result) {
   const bool zrx = input.mode == SearchMode::TargetZrx;
   const std::string_view fmt = zrx ? "1X,E9.4,10F7.1" : "1X,F9.5,10F7.1";
-  for (int slot = 10; slot >= 1; --slot) show_slot(con, fmt, result.slots[slot], input.n);
+  for (int slot = 10; slot >= 1; --slot) show_slot(con, fmt, result.slots[static_cast<size_t>(slot)], input.n);
   const double target = zrx ? input.zrx_target : static_cast<double>(input.ssa_target);
   if (zrx) {
     con.write("1X,E9.4", target);
   } else {
     con.write("1X,F9.5", target);
   }
-  for (int slot = 11; slot <= 20; ++slot) show_slot(con, fmt, result.slots[slot], input.n);
+  for (int slot = 11; slot <= 20; ++slot) show_slot(con, fmt, result.slots[static_cast<size_t>(slot)], input.n);
 }
 
 void show_densest_list(qv::Console& con, const SearchInput& input, const SearchResult& result) {
-  for (int slot = 1; slot <= 20; ++slot) show_slot(con, "1X,F9.5,10F7.1", result.slots[slot], input.n);
+  for (int slot = 1; slot <= 20; ++slot) show_slot(con, "1X,F9.5,10F7.1", result.slots[static_cast<size_t>(slot)], input.n);
 }
 
 }  // namespace

@@ -10,11 +10,21 @@
 
 namespace traven {
 
+namespace {
+
+// The input's arrays indexed by level.
+template <class A>
+auto& at(A& a, int i) {
+  return a[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 bool plan_supported(const SearchInput& in) {
   if (in.increment <= 0 || in.n < 1 || in.n > kLevels) return false;
   for (int k = 1; k <= kLevels; ++k) {
-    if (k <= in.n && in.lo[k] < 0) return false;
-    if (k > in.n && (in.lo[k] != 0 || in.hi[k] != 0)) return false;
+    if (k <= in.n && at(in.lo, k) < 0) return false;
+    if (k > in.n && (at(in.lo, k) != 0 || at(in.hi, k) != 0)) return false;
   }
   if (in.mode == SearchMode::DensestPacking && (in.npts < 1 || in.npts > qv::kMaxPoints)) return false;
   return true;
@@ -80,14 +90,14 @@ Plan make_plan(const SearchInput& in) {
     // Levels may go in any order only where every range holds 0: then the
     // compositions are the same whichever level reaches 100 % first.
     bool free_order = true;
-    for (int k = 1; k <= in.n; ++k) free_order = free_order && in.lo[k] == 0 && in.hi[k] >= 0;
+    for (int k = 1; k <= in.n; ++k) free_order = free_order && at(in.lo, k) == 0 && at(in.hi, k) >= 0;
     if (free_order) {
-      std::stable_sort(plan.order.begin() + 1, plan.order.begin() + in.n + 1,
-                       [&](int a, int b) { return std::fabs(in.zrx[a]) > std::fabs(in.zrx[b]); });
+      std::stable_sort(plan.order + 1, plan.order + in.n + 1,
+                       [&](int a, int b) { return std::fabs(at(in.zrx, a)) > std::fabs(at(in.zrx, b)); });
       for (int k = 1; k <= in.n; ++k) plan.permuted = plan.permuted || plan.order[k] != k;
     }
   }
-  std::array<int, kLevels + 2> rank{};
+  int rank[kLevels + 2]{};
   for (int d = 1; d <= plan.n; ++d) rank[plan.order[d]] = d;
   for (int d = 0; d <= kLevels + 1; ++d) {
     int known = 0;
@@ -96,8 +106,8 @@ Plan make_plan(const SearchInput& in) {
   }
   for (int d = 1; d <= plan.n; ++d) {
     const int k = plan.order[d];
-    plan.lo[d] = in.lo[k];
-    plan.passes[d] = std::max(0, (in.hi[k] - in.lo[k] + in.increment) / in.increment);
+    plan.lo[d] = at(in.lo, k);
+    plan.passes[d] = std::max(0, (at(in.hi, k) - at(in.lo, k) + in.increment) / in.increment);
   }
   for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
   for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
@@ -119,19 +129,19 @@ Plan make_plan(const SearchInput& in) {
     plan.cp.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
     plan.bound_a.assign(static_cast<size_t>(m + 1) * (kLevels + 2), 0.0);
     for (int k = 1; k <= plan.n; ++k) {
-      for (int i = 1; i <= m; ++i) plan.cp[k * kStride + i] = in.cpft[k][i];
+      for (int i = 1; i <= m; ++i) plan.cp[static_cast<size_t>(k * kStride + i)] = at(at(in.cpft, k), i);
       double above = 1.0;  // fraction finer than the size above class j (1 above the top)
       for (int j = 1; j <= m; ++j) {
-        const double f = in.cpft[k][j] / 100.0;
-        plan.bound_a[j * (kLevels + 2) + k] = (1.0 - above) + (above - f) / plan.w;
+        const double f = at(at(in.cpft, k), j) / 100.0;
+        plan.bound_a[static_cast<size_t>(j * (kLevels + 2) + k)] = (1.0 - above) + (above - f) / plan.w;
         above = f;
       }
-      plan.bound_d[k] = 1.0 - in.cpft[k][m] / 100.0;
+      plan.bound_d[k] = 1.0 - at(at(in.cpft, k), m) / 100.0;
     }
   } else {
     plan.target = in.mode == SearchMode::TargetZrx ? in.zrx_target : static_cast<double>(in.ssa_target);
     for (int k = 1; k <= plan.n; ++k)
-      plan.level_coef[k] = in.mode == SearchMode::TargetZrx ? in.zrx[k] : static_cast<double>(in.ssa[k]);
+      plan.level_coef[k] = in.mode == SearchMode::TargetZrx ? at(in.zrx, k) : static_cast<double>(at(in.ssa, k));
     for (int d = 1; d <= plan.n; ++d) plan.coef[d] = plan.level_coef[plan.order[d]];
     plan.coef_min[plan.n + 1] = std::numeric_limits<double>::infinity();
     plan.coef_max[plan.n + 1] = -std::numeric_limits<double>::infinity();

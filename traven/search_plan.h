@@ -33,26 +33,26 @@ struct Plan {
   bool single = true;  // values held as 4-byte (modes S and D)
   int n = 0, inc = 1;
   bool permuted = false;
-  std::array<int, kLevels + 2> order{};  // order[d]: the level fixed at depth d
+  int order[kLevels + 2]{};  // order[d]: the level fixed at depth d
   // known[d]: with depths 1..d fixed, levels 1..known[d] are all fixed (the
   // part of the enumeration index a branch determines).
-  std::array<int, kLevels + 2> known{};
-  std::array<double, kLevels + 2> level_coef{};  // by level, for the values themselves
+  int known[kLevels + 2]{};
+  double level_coef[kLevels + 2]{};  // by level, for the values themselves
   // Where depth d's percentage sits in a composition's Seq.
   size_t pos(int d) const { return static_cast<size_t>(order[static_cast<size_t>(d)] - 1); }
-  std::array<int, kLevels + 2> lo{}, passes{};
+  int lo[kLevels + 2]{}, passes[kLevels + 2]{};
   // count[k][s]: compositions totalling 100 that the loops from level k on
   // reach when the levels above total s (s = 100: the one with zeros below).
-  std::array<std::array<std::int64_t, 101>, kLevels + 2> count{};
-  std::array<float, 101> pct{};  // the stored fraction of each percentage
+  std::int64_t count[kLevels + 2][101]{};
+  float pct[101]{};  // the stored fraction of each percentage
   // Modes S and Z.
   double target = 0;
-  std::array<double, kLevels + 2> coef{}, coef_min{}, coef_max{}, coef_abs{};
+  double coef[kLevels + 2]{}, coef_min[kLevels + 2]{}, coef_max[kLevels + 2]{}, coef_abs[kLevels + 2]{};
   // tail_min[k][s], tail_max[k][s]: the least and the greatest sum of
   // PCT(j)*coefficient(j) over levels k..n that a composition below a node
   // of level k whose levels above total s can have (the stored 4-byte
   // fractions, so the rounding of each percentage is in them).
-  std::array<std::array<double, 101>, kLevels + 2> tail_min{}, tail_max{};
+  double tail_min[kLevels + 2][101]{}, tail_max[kLevels + 2][101]{};
   // Mode S in whole units: SSAs carry five decimals on a file's header, so
   // coefficient k is nearly units[k] * 1e-5, and the real sum of levels
   // k..n for a share r left to them is a whole number of kUnit plus a
@@ -63,7 +63,7 @@ struct Plan {
   // node of level k (levels above totalling s) with each y: a window between
   // two lattice points, or at one that no gap reaches, rules the node out.
   bool lattice = false;
-  std::array<std::int64_t, kLevels + 2> units{};
+  std::int64_t units[kLevels + 2]{};
   std::int64_t unit_base = 0, unit_step = 0;
   int unit_points = 0;
   std::vector<double> gap_min, gap_max;  // [(k*101 + s)*(unit_points+1) + y]
@@ -78,7 +78,7 @@ struct Plan {
   double w = 0;
   std::vector<double> cp;        // cp[k*kStride + i] = CPFT(k,i)
   std::vector<double> bound_a;   // bound_a[j*(kLevels+2) + k]: level k's share of S(j)'s numerator
-  std::array<double, kLevels + 2> bound_d{};  // level k's share of the denominator 1 - F(NPTS)
+  double bound_d[kLevels + 2]{};  // level k's share of the denominator 1 - F(NPTS)
 
   // Whether depth k's loop takes the percentage v.
   bool member(int k, int v) const {
