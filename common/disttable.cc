@@ -75,6 +75,15 @@ float grid_size(int k) {
   return static_cast<float>(4760.0 * std::pow(10.0, -static_cast<double>(k) * grid_step()));
 }
 
+const Column& porcalc_grid() {
+  static const Column grid = [] {
+    Column g{};
+    for (int k = 1; k <= kMaxPoints; ++k) g[k] = grid_size(k - 1);
+    return g;
+  }();
+  return grid;
+}
+
 float grid_size_log(int k) {
   static const float log_top = static_cast<float>(std::log10(4760.0));
   return static_cast<float>(std::pow(10.0, static_cast<double>(log_top) - static_cast<double>(k) * grid_step()));

@@ -25,6 +25,9 @@ float grid_step();
 // G(0) = 4760, G(2) = 3364.000.
 float grid_size(int k);
 
+// G(0) to G(99) at indices 1 to 100: the sizes PORCALC converts onto.
+const Column& porcalc_grid();
+
 // 10^(log10 4760 - k*s) with log10 4760 held as a 4-byte value: TRAVEN's and
 // ZRX's grid. k = 1 gives 4001.581, k = 2 gives 3364.001.
 float grid_size_log(int k);
@@ -50,7 +53,10 @@ bool fits_on_grid(int n, const Column& size, const Column& cpft);
 // The table of one distribution (rows 1..n, 1 the largest size).
 struct DistTable {
   int n = 0;
-  Column size{}, cpft{}, pct{}, sa{}, csa{}, poros{};
+  Column size{}, cpft{}, sa{}, csa{}, poros{};
+  // Percent in class as written: a 4-byte value in DATUMO's and KOLVER's
+  // tables, TRAVEN's 100*FR(i) evaluated in double and never stored in 4 bytes.
+  Column8 pct{};
   Column8 num{}, cnum{};
   float ssa = 0;   // CSA(n-1), m**2/cc
   double zrx = 0;  // CNUM(n-1), particles per cc of solids

@@ -139,21 +139,39 @@ QvPoints read_qv_points(const fs::path& path, const std::vector<std::string>& li
   return q;
 }
 
-void snap_written_sizes(Column& size, int n) {
-  const double s = grid_step();
-  for (int i = 1; i <= n; ++i) {
-    const float v = size[i];
-    if (!(v > 0)) continue;
-    // The nearest grid index by the logarithm, and its neighbours.
-    const int k0 = static_cast<int>(std::lround(std::log10(4760.0 / v) / s));
-    for (int k = std::max(0, k0 - 1); k <= k0 + 1; ++k) {
-      const float g = grid_size(k);
-      if (record("F10.3", Size{g}) == record("F10.3", Size{v})) {
-        size[i] = g;
-        break;
-      }
-    }
+namespace {
+
+// The grid index (1..100) that size stands for as the suite writes sizes, or
+// 0: within PORCALC's 0.01 % of the grid size, or equal to the value its
+// written form reads as.
+int written_grid_index(float size, const Column& grid) {
+  if (!(size > 0) || !std::isfinite(size)) return 0;
+  // The nearest grid index by the logarithm, and its neighbours.
+  const double steps = std::log10(static_cast<double>(grid[1]) / size) / grid_step();
+  if (!(steps > -2 && steps < kMaxPoints + 1)) return 0;
+  const int k0 = static_cast<int>(std::lround(steps)) + 1;
+  for (int k = std::max(1, k0 - 1); k <= std::min(kMaxPoints, k0 + 1); ++k) {
+    const double g = grid[k];
+    if (static_cast<double>(0.9999f) * size < g && g <= static_cast<double>(1.0001f) * size) return k;
+    float written = 0;
+    if (!read_record(record("F10.3", Size{g}), "F10.3", written) && written == size) return k;
   }
+  return 0;
+}
+
+}  // namespace
+
+bool take_sizes_onto_grid(Column& size, int n, const Column& grid) {
+  if (n < 1 || n > kMaxPoints) return false;
+  std::array<int, kMaxPoints + 2> index{};
+  std::array<bool, kMaxPoints + 1> taken{};
+  for (int i = 1; i <= n; ++i) {
+    index[i] = written_grid_index(size[i], grid);
+    if (index[i] == 0 || taken[index[i]]) return false;
+    taken[index[i]] = true;
+  }
+  for (int i = 1; i <= n; ++i) size[i] = grid[index[i]];
+  return true;
 }
 
 std::vector<int> rows_to_write(const Column& cpft, int n) {

@@ -60,11 +60,16 @@ struct QvPoints {
 };
 
 // Sizes as the suite writes them carry only F10.3 (or E10.3) digits: below
-// about 4.6 um that is more than PORCALC's 0.01 % from the grid size the row
-// stands for. A size whose written form is that of a grid size is taken as
-// that grid size, so a file written on the grid goes back onto the grid
-// without interpolation. Other sizes are left as they are.
-void snap_written_sizes(Column& size, int n);
+// about 4 um that is more than PORCALC's 0.01 % from the grid size the row
+// stands for. A file's sizes are taken as grid sizes only when the whole
+// file is laid out on the grid as the suite writes it: every size lies within
+// 0.01 % of a grid size or reads as the value of a grid size's written form,
+// and no two sizes fall on the same grid size. Then each size becomes that
+// size of the program's grid (grid[1..100], largest first) and the result is
+// true. Otherwise (a hand-made 0.0364 um shares the written form 0.036 with
+// the grid size 0.03565 but is not it) no size is moved and the result is
+// false.
+bool take_sizes_onto_grid(Column& size, int n, const Column& grid);
 
 // Reads header, count and rows. Throws FileFormatError (file and line named)
 // for a header that can't be read, a missing or unreadable count, a count

@@ -43,7 +43,7 @@ std::optional<int> consecutive_grid_start(const qv::Column& size, int n) {
 std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row) {
   // The sizes as the conversion will take them.
   qv::Column written = size;
-  qv::snap_written_sizes(written, n);
+  qv::take_sizes_onto_grid(written, n, qv::porcalc_grid());
   // The finest of the leading 100 % points is where the grid starts; above
   // the grid's largest size the material between them would be lost.
   int k = 1;
@@ -84,9 +84,10 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
     }
   }
 
-  // Rows written by the suite on the grid go back onto the grid as they are.
+  // A file laid out on the grid as the suite writes it goes back onto the
+  // grid as it is; any other file is converted from its sizes as read.
   qv::Column written = size;
-  qv::snap_written_sizes(written, n);
+  qv::take_sizes_onto_grid(written, n, qv::porcalc_grid());
   qv::Column s = written, c = cpft;
   int m = n;
   float porosity_unused = 0;

@@ -74,7 +74,7 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
     t.csa[i] = static_cast<float>(csa);
     cnum += t.num[i];
     t.cnum[i] = cnum;
-    t.pct[i] = static_cast<float>(100 * static_cast<double>(class_fraction));
+    t.pct[i] = 100 * static_cast<double>(class_fraction);  // written as evaluated, in double
   }
   if (npts >= 2) {
     t.ssa = t.csa[npts - 1];

@@ -97,8 +97,13 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
   int m = points.count;
   qv::Column size = points.size;
   qv::Column cpft = points.cpft;
-  // Rows the suite wrote on the grid go back onto the grid as they are.
-  qv::snap_written_sizes(size, m);
+  // A file laid out on the grid as the suite writes it goes back onto the
+  // grid as it is; any other file is converted from its sizes as read. The
+  // sizes taken are those of the grid the conversion works on: the blend
+  // grid's own lie up to a bit above them (147.944 um), and a top above its
+  // grid size would start the conversion one grid size higher. The placement
+  // below puts the rows on the blend grid's sizes.
+  qv::take_sizes_onto_grid(size, m, qv::porcalc_grid());
   float porosity = 0;  // not used: the blend computes its own
   qv::PORCALC(2, m, size, cpft, porosity, 0.37f, 2);
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -275,10 +277,55 @@ TEST_F(ScratchDir, StoreTableWritesTheFileAndEchoesItsRowsUnderTheHeading) {
 namespace qv {
 namespace {
 
-TEST(SnapWrittenSizes, AFileWrittenOnTheGridGoesBackOntoIt) {
+// Whole files, largest size first, with whether their sizes are taken as
+// grid sizes. A file is moved only when every size stands for a grid size
+// (within 0.01 %, or as its F10.3/E10.3 written form) and no two share one.
+TEST(TakeSizesOntoGrid, OnlyAWholeFileLaidOutOnTheGridIsMoved) {
+  const struct Case {
+    const char* what;
+    std::vector<float> size;
+    bool moved;
+  } cases[] = {
+      {"DATUMO's Z-V 100/1/.37 fine end as written", {1.364f, 1.147f, 0.964f}, true},
+      {"fine: 2.732, 1.147, 0.964 all written forms", {2.732f, 1.147f, 0.964f}, true},
+      {"fine with 0.960: no grid size's form", {2.732f, 1.147f, 0.960f}, false},
+      {"top: 0.5 and 2.297 are typed, not written", {2.297f, 1.147f, 0.5f}, false},
+      {"dup: 0.0364 and 0.0357 both read 0.036", {1.0f, 0.0364f, 0.0357f}, false},
+      {"HD: 0.0364 shares 0.036 with 0.03565", {0.5f, 0.0364f}, false},
+      {"two sizes on one grid size (4.5983, 4.5981)", {10.0f, 4.5983f, 4.5981f}, false},
+      {"finest grid size in exponent form", {4.598f, 0.164e-3f}, true},
+      {"exponent form with a size off the grid", {5.0f, 0.164e-3f}, false},
+      {"exact grid values", {grid_size(10), grid_size(11), grid_size(40)}, true},
+      {"0.005 % above a grid size", {grid_size(3) * 1.00005f, grid_size(4)}, true},
+      {"0.02 % above a grid size, not its form", {grid_size(60) * 1.0002f, grid_size(61)}, false},
+      {"above the largest grid size", {5000.0f, 4760.0f}, false},
+  };
+  const Column grid = porcalc_grid();
+  for (const Case& c : cases) {
+    Column size{};
+    const int n = static_cast<int>(c.size.size());
+    for (int i = 1; i <= n; ++i) size[i] = c.size[static_cast<size_t>(i - 1)];
+    const Column before = size;
+    EXPECT_EQ(take_sizes_onto_grid(size, n, grid), c.moved) << c.what;
+    for (int i = 1; i <= n; ++i) {
+      if (!c.moved) {
+        EXPECT_EQ(size[i], before[i]) << c.what << ", size " << i;
+        continue;
+      }
+      // Moved: onto a grid size within 0.01 % or of the same written form.
+      EXPECT_NE(std::find(grid.begin() + 1, grid.begin() + kMaxPoints + 1, size[i]), grid.begin() + kMaxPoints + 1)
+          << c.what;
+      EXPECT_TRUE(std::fabs(size[i] / before[i] - 1) <= 1.0001e-4 ||
+                  record("F10.3", Size{size[i]}) == record("F10.3", Size{before[i]}))
+          << c.what;
+    }
+  }
+}
+
+TEST(TakeSizesOntoGrid, AFileWrittenOnTheGridConvertsRowForRow) {
   // DATUMO's Z-V 100/1/0.37 file ends 1.147 um 1.16 %, 0.964 um 0.00 %. The
-  // written 0.964 lies 0.03 % from its grid size: without the snap PORCALC
-  // would extrapolate 0.50 % there and add a grid point.
+  // written 0.964 lies 0.03 % from its grid size: without taking it as the
+  // grid size PORCALC would extrapolate 0.50 % there and add a grid point.
   Column size{}, cpft{};
   size[1] = 1.364f;
   cpft[1] = 100;
@@ -286,7 +333,7 @@ TEST(SnapWrittenSizes, AFileWrittenOnTheGridGoesBackOntoIt) {
   cpft[2] = 1.16f;
   size[3] = 0.964f;
   cpft[3] = 0;
-  snap_written_sizes(size, 3);
+  ASSERT_TRUE(take_sizes_onto_grid(size, 3, porcalc_grid()));
   EXPECT_EQ(size[1], grid_size(47));
   EXPECT_EQ(size[3], grid_size(49));
   int n = 3;
@@ -295,13 +342,22 @@ TEST(SnapWrittenSizes, AFileWrittenOnTheGridGoesBackOntoIt) {
   EXPECT_EQ(n, 3);
   EXPECT_EQ(cpft[3], 0.0f);
   EXPECT_FLOAT_EQ(cpft[2], 1.16f);
-  // A finest grid size written in exponent form, and a size off the grid.
-  Column fine{};
-  fine[1] = 0.164e-3f;
-  fine[2] = 5.0f;
-  snap_written_sizes(fine, 2);
-  EXPECT_EQ(fine[1], grid_size(99));
-  EXPECT_EQ(fine[2], 5.0f);
+}
+
+// Every grid size of DATUMO's grid reads, as written, as a size the blend
+// grid (formed through log10 4760 as a 4-byte value) takes as its own, so a
+// DATUMO file loads onto the blend grid row for row.
+TEST(TakeSizesOntoGrid, DatumoWrittenFormsLieOnTheBlendGrid) {
+  Column blend{};
+  for (int k = 1; k <= kMaxPoints; ++k) blend[k] = k == 1 ? 4760.0f : grid_size_log(k - 1);
+  for (int k = 0; k < kMaxPoints; ++k) {
+    float written = 0;
+    ASSERT_FALSE(read_record(record("F10.3", Size{grid_size(k)}), "F10.3", written));
+    Column size{};
+    size[1] = written;
+    EXPECT_TRUE(take_sizes_onto_grid(size, 1, blend)) << k;
+    EXPECT_EQ(size[1], blend[k + 1]) << k;
+  }
 }
 
 }  // namespace

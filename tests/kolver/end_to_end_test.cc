@@ -162,4 +162,71 @@ TEST(KolverEndToEnd, AnswersRunningOutEndTheProgramWithAMessage) {
   EXPECT_THAT(r.transcript, HasSubstr("Input ended before the program was finished"));
 }
 
+// Hand-made files, whose sizes are taken as grid sizes only when every one
+// stands for a grid size as the suite writes sizes; otherwise the grid
+// conversion runs on the sizes as typed. Shape factor 1 for each.
+struct HandMadeCase {
+  const char* what;
+  std::vector<std::string> file;
+  const char* header;         // columns 23-54 of the header line
+  int rows;
+  const char* finest;         // the short row: size, CPFT and porosity
+  const char* coarsest;       // the last row's first 19 columns
+  const char* next_coarsest;  // the row before it, first 19 columns ("" to skip)
+};
+
+TEST(KolverEndToEnd, HandMadeSizesAreTakenOntoTheGridOnlyWhenTheWholeFileIsOnIt) {
+  const HandMadeCase cases[] = {
+      // 0.0357 and 0.0364 both read 0.036, the grid size 0.03565's form:
+      // taken as grid sizes they would fall on one size.
+      {"dup", {"dup", "    3", " 0.0357 10", " 0.0364 10", " 1.0 100"}, "SSA= 23.90516  ZRX=  0.11978E+16", 21,
+       "     0.036    10.00    20.07", "     1.147   100.00", ""},
+      // 0.5 is typed, so 2.297 is not the grid size 2.29665 it is written
+      // as: the grid starts at 2.732 um and 2.297 interpolates to 99.99.
+      {"top", {"top", "    3", " 0.5 10", " 1.147 55", " 2.297 100"}, "SSA=  5.01400", 11, nullptr,
+       "     2.732   100.00", "     2.297    99.99"},
+      // Every size is a grid size's written form: taken onto the grid.
+      {"fine", {"fine", "    3", " 0.964 5", " 1.147 20", " 2.732 100"}, "SSA=  3.36014", 7, nullptr,
+       "     2.732   100.00", ""},
+      // 0.960 is no grid size's: nothing moved.
+      {"fine 0.960", {"fine", "    3", " 0.960 5", " 1.147 20", " 2.732 100"}, "SSA=  3.61046", 8,
+       "     0.811     1.34    31.08", "     2.732   100.00", ""},
+  };
+  for (const HandMadeCase& c : cases) {
+    ScratchDir dir("e2e_hand_grid");
+    dir.write_lines("hand.txt", c.file);
+    const BinaryRun r = run_binary(dir, {"y", "hand.txt", "1", c.file[0], "n"});
+    ASSERT_EQ(r.status, 0) << c.what << "\n" << r.transcript;
+    const auto lines = dir.read_lines("QV0001.DAT");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.rows) + 2) << c.what;
+    EXPECT_EQ(lines[0].substr(22, std::string(c.header).size()), c.header) << c.what;
+    EXPECT_EQ(lines[1], qv::record("I5", c.rows)) << c.what;
+    if (c.finest) {
+      EXPECT_EQ(lines[2].substr(0, 19) + lines[2].substr(47), c.finest) << c.what;
+    }
+    EXPECT_EQ(lines.back().substr(0, 19), c.coarsest) << c.what;
+    EXPECT_EQ(lines.back().substr(47, 9), "    40.00") << c.what;
+    if (*c.next_coarsest) {
+      const std::string& row = lines[lines.size() - 2];
+      EXPECT_EQ(row.substr(0, 19), c.next_coarsest) << c.what;
+      EXPECT_EQ(row.substr(47, 9), "    37.51") << c.what;
+    }
+    // Numbers in every column: nothing too wide for its field.
+    for (const auto& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << c.what << ": " << line;
+  }
+}
+
+// A QV-named file off consecutive grid sizes: row 2's surface area is
+// 19.68011 (the 4-byte particle surface a(i) rounded before the volume
+// a(i)*d(i)/6 is formed), at every optimisation level.
+TEST(KolverEndToEnd, QvNamedFileKeepsTheFourByteRoundingOfEachClass) {
+  ScratchDir dir("e2e_a_v");
+  dir.write_lines("QVAV.DAT", {"a v", "    3", "   0.12014   8.63", "   0.14292  51.61", "   0.17  100"});
+  const BinaryRun r = run_binary(dir, {"y", "QVAV.DAT", "1", "n"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const auto lines = dir.read_lines("QV0001.DAT");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3].substr(0, 38), "     0.143    51.61    42.98  19.68011");
+}
+
 }  // namespace

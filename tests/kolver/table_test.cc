@@ -166,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         OneSizeCase{"QV-named, both written as 4.598", {{4.5981f, 0}, {4.5983f, 100}}, true, "4.598"},
         OneSizeCase{"104.556 within 0.01 % of 104.555", {{104.555f, 0}, {104.556f, 100}}, false, "104.555"},
         OneSizeCase{"at the top of the grid", {{4760, 0}, {4760.1f, 100}}, false, "4760.000"},
-        OneSizeCase{"at the finest size of the grid", {{0.000164f, 0}, {0.0001641f, 100}}, false, "0.164E-03"},
+        OneSizeCase{"at the finest size of the grid",
+                    {{qv::grid_size(99), 0}, {qv::grid_size(99) * 1.00005f, 100}},
+                    false,
+                    "0.164E-03"},
         OneSizeCase{"4.598 and 4.6, two grid sizes", {{4.598f, 0}, {4.6f, 100}}, false, nullptr},
         OneSizeCase{"104.5 and 104.6, two grid sizes", {{104.5f, 0}, {104.6f, 100}}, false, nullptr},
         OneSizeCase{"on two grid sizes", {{87.896f, 20}, {104.555f, 100}}, false, nullptr}));
@@ -291,8 +294,14 @@ TEST(KolverGrid, InputsTheGridCannotHoldAreNamed) {
   EXPECT_EQ(kolver::grid_problem(fine.size, fine.cpft, fine.n, &row),
             "the finest size lies below 0.000164 um, the finest size of the grid");
   EXPECT_EQ(row, 3);
-  Input last = from_file_order({{0.000164f, 0}, {0.001f, 100}});
+  // The finest grid size as written (0.164E-03) stands for that grid size
+  // only in a file laid out on the grid; typed with 0.001 um it lies 0.13 %
+  // below the grid's finest size.
+  Input last = from_file_order({{0.000164f, 0}, {qv::grid_size(90), 100}});
   EXPECT_FALSE(kolver::grid_problem(last.size, last.cpft, last.n, &row));
+  Input typed = from_file_order({{0.000164f, 0}, {0.001f, 100}});
+  EXPECT_EQ(kolver::grid_problem(typed.size, typed.cpft, typed.n, &row),
+            "the finest size lies below 0.000164 um, the finest size of the grid");
 }
 
 }  // namespace

@@ -119,4 +119,47 @@ TEST_F(TravenRun, UnreadableDataFileEndsTheRunNamingIt) {
   EXPECT_FALSE(fs::exists(dir_ / "QV0010.DAT"));
 }
 
+// The % in class of a blend is 100*FR(i) written as evaluated, in double:
+// 15 % of A and 85 % of B put 16.295 % (90.3235 - 74.0285) in the class
+// below 124.372 um, which the 4-byte product would round up to 16.31.
+TEST_F(TravenRun, PercentInClassIsWrittenFromTheDoubleValue) {
+  write_lines(dir_ / "A.DAT", {"A", "    4", "    87.896    62.29", "   104.555    74.18",
+                              "   124.372    79.52", "   147.944   100.00"});
+  write_lines(dir_ / "B.DAT", {"B", "    4", "    87.896     0.00", "   104.555    73.99",
+                              "   124.372    92.23", "   147.944   100.00"});
+  const ProgramRun r = run_traven("Y\nM\n2\nE\nA.DAT\n1\nE\nB.DAT\n1\nY\nY\nBLEND 15/85\n15\nN\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<std::string> lines = blend_file("QV0010.DAT");
+  ASSERT_EQ(lines.size(), 7u);  // and a row extrapolated below 87.896 um
+  EXPECT_EQ(lines[5].substr(0, 28), "   124.372    90.32    16.30");
+}
+
+// A hand-made file whose sizes are not laid out on the grid is interpolated
+// from its sizes as typed: 0.0364 um is not moved to the grid size 0.03565
+// whose written form (0.036) it shares.
+TEST_F(TravenRun, HandMadeSizesOffTheGridAreNotMovedOntoIt) {
+  write_lines(dir_ / "HD.DAT", {"HAND D", "    2", "   0.0364   20", "   0.5  100"});
+  const ProgramRun r = run_traven("Y\nM\n2\nE\nHD.DAT\n1\nE\nHD.DAT\n1\nY\nY\nHAND D\n100\nN\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<std::string> lines = blend_file("QV0010.DAT");
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_EQ(lines[0].substr(22, 43), "SSA= 33.80510  ZRX=  0.21247E+16AveSF= 1.00");
+  EXPECT_EQ(lines[1], "   17");
+  EXPECT_EQ(lines[2].substr(0, 19), "     0.036    19.75");
+}
+
+// KOLVER's dup file (0.0357 and 0.0364 um, both written 0.036) completed by
+// a 100 % mix: interpolated from its sizes as typed, it gives numbers in
+// every column, 21 rows down to 0.036 um at 10 %.
+TEST_F(TravenRun, HandMadeSizesSharingAWrittenFormGiveNumbers) {
+  write_lines(dir_ / "DUP.DAT", {"dup", "    3", " 0.0357 10", " 0.0364 10", " 1.0 100"});
+  const ProgramRun r = run_traven("Y\nM\n2\nE\nDUP.DAT\n1\nE\nDUP.DAT\n1\nY\nY\ndup\n100\nN\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<std::string> lines = blend_file("QV0010.DAT");
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[2].substr(0, 19), "     0.036    10.00");
+  EXPECT_EQ(lines.back().substr(0, 19), "     1.147   100.00");
+  for (const auto& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
+}
+
 }  // namespace
