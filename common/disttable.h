@@ -32,6 +32,16 @@ const Column& porcalc_grid();
 // ZRX's grid. k = 1 gives 4001.581, k = 2 gives 3364.001.
 float grid_size_log(int k);
 
+// x rounded to the 4-byte value a variable of the suite holds, for a value
+// that is stored and then used again at once. The volatile keeps optimisers
+// from carrying the unrounded double into the next step: GCC 12's vectoriser
+// at -O3 does so in KOLVER's class loop, and the files would then depend on
+// the build's optimisation level.
+inline float stored_float(double x) {
+  volatile float stored = static_cast<float>(x);
+  return stored;
+}
+
 // pi as the suite takes it (a 4-byte value).
 constexpr float kPi = 3.14159f;
 

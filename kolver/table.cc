@@ -146,7 +146,7 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   double total = 0;
   for (int i = n; i >= 1; --i) {
     q[i] = static_cast<float>(static_cast<double>(cp[i]) - cp[i + 1]);
-    a[i] = static_cast<float>(static_cast<double>(qv::kPi) * d[i] * d[i]);
+    a[i] = qv::stored_float(static_cast<double>(qv::kPi) * d[i] * d[i]);  // v(i) is formed from the 4-byte a(i)
     v[i] = static_cast<float>(static_cast<double>(a[i]) * d[i] / 6);
     total += q[i];
   }

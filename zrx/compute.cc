@@ -149,6 +149,12 @@ WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int c
     running -= share[k - 1];
     w.cpft[k] = static_cast<float>(running);
   }
+  // Below the finest measured size the CPFT is the law's own value. The
+  // running subtraction gives the same mathematically, but leaves rounding
+  // residues of about 1E-6 % there, which decide the finest classes (and so
+  // ZRX) when the whole table is kept.
+  for (int k = m0 + 1; k <= w.m; ++k)
+    w.cpft[k] = static_cast<float>(100 * std::pow(x[k] / static_cast<double>(dl_um), n));
   for (int k = 1; k <= w.m; ++k) w.size[k] = x[k];
   return w;
 }

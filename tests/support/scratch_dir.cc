@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace qv_test {
 
@@ -75,6 +78,19 @@ ScratchDir::ScratchDir(std::string_view name) : dir_(scratch_root() / name) {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   if (entered_) fs::current_path(previous_, ec);
+  // QV_TEST_OUTPUT_DIR keeps a copy of what the programs left, so that two
+  // builds (RelWithDebInfo and Release) can be compared file for file.
+  if (const char* keep = std::getenv("QV_TEST_OUTPUT_DIR"); keep && *keep) {
+    // A folder named with the test program's process number is kept without it.
+    std::string name = dir_.filename().string();
+    const std::string pid = "_" + std::to_string(::getpid());
+    if (name.size() > pid.size() && name.compare(name.size() - pid.size(), pid.size(), pid) == 0)
+      name.resize(name.size() - pid.size());
+    const fs::path copy = fs::path(keep) / name;
+    fs::remove_all(copy, ec);
+    fs::create_directories(copy.parent_path(), ec);
+    fs::copy(dir_, copy, fs::copy_options::recursive, ec);
+  }
   // A failed test's folder stays, to show what the program left there.
   if (!::testing::Test::HasFailure()) fs::remove_all(dir_, ec);
 }

@@ -1,6 +1,7 @@
 // A fresh folder for one test, removed when the test ends (kept when it
 // failed); the programs work in the current directory, so a test can make it
-// current while it runs.
+// current while it runs. With QV_TEST_OUTPUT_DIR set, a copy of the folder as
+// the test left it goes into that folder under the same name.
 #pragma once
 
 #include <filesystem>

@@ -93,6 +93,23 @@ TEST(QvFileExtension, ScalesTheMeasuredClassesOntoThePowerLaw) {
   EXPECT_NEAR(w.cpft[3], 31.6227766, 1e-4);
 }
 
+// Below the finest measured size each CPFT is the law's own value, stored
+// in 4 bytes, not what a running subtraction of the classes leaves: with
+// n = 2 the finest CPFTs fall to 1E-10 %, far below the residues of about
+// 1E-6 % that the subtraction would leave there.
+TEST(QvFileExtension, FinestPointsHoldThePowerLawsOwnValues) {
+  const Measured m = measured({{40, 100}, {20, 70}, {5, 40}});
+  const float dl = 50, n = 2;
+  const WorkingTable w = qv_mode_table(m.size, m.cpft, m.count, dl, n);
+  ASSERT_EQ(w.m, 99);
+  for (int k = m.count + 1; k <= w.m; ++k) {
+    const double law = 100 * std::pow(static_cast<double>(w.size[k]) / dl, static_cast<double>(n));
+    EXPECT_EQ(w.cpft[k], static_cast<float>(law)) << k;
+  }
+  EXPECT_LT(w.cpft[w.m], 1e-9f);
+  EXPECT_GT(w.cpft[w.m], 0);
+}
+
 TEST(QvFileExtension, AlwaysNinetyNinePointsBeforeTheCut) {
   for (int count : {3, 10, 60, 100}) {
     const Measured m = power_law(count, 1000, 0.5f, 0.95f);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -335,6 +337,78 @@ TEST(EndToEnd, DatumoThenFitronThenZrx) {
   EXPECT_EQ(pts.cpft[pts.count], 0.0f);
   EXPECT_EQ(out[2 + pts.count], "");
   EXPECT_FALSE(read_ips_table(out).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// DATUMO's Z-V 100/1/0.37 fitted by FITRON, with a measured surface area
+// above what the whole extended table gives: the whole table is kept, so
+// its finest classes decide ZRX. They follow the power law's own values, as
+// the same computation in double precision gives them.
+TEST(EndToEnd, WholeExtendedTableFollowsThePowerLawInItsFinestClasses) {
+  if (!qv_test::program_built("datumo") || !qv_test::program_built("fitron"))
+    GTEST_SKIP() << "datumo and fitron are not built in " QV_BIN_DIR;
+  Scratch s("whole_table");
+  ASSERT_EQ(s.run_program("datumo", "y\nz\nZV 100/1/.37\n1\n100,1,0.37\nn\n"), 0) << s.screen();
+  ASSERT_EQ(s.run_program("fitron", "Y\nQV0007.DAT\nN\nN\n"), 0) << s.screen();
+  const std::vector<std::string> fitted = s.lines("QV0007.DAT");
+  const qv::QvPoints in = qv::read_qv_points(s.dir / "QV0007.DAT", fitted);
+  float dl = 0, n = 0;
+  ASSERT_FALSE(qv::read_record(fitted[1], "25X,F10.3,12X,F6.4", dl, n)) << fitted[1];
+
+  // The working table in double: measured classes scaled onto the law at the
+  // finest measured size, the law's classes below it, down to point 99.
+  const int m0 = in.count, m = 99;
+  const double s_grid = qv::grid_step(), pi = static_cast<double>(3.14159f);
+  std::vector<double> x(101), p(101);
+  for (int k = 1; k <= m0; ++k) x[k] = in.size[k];
+  for (int k = m0 + 1; k <= 100; ++k) x[k] = std::pow(10.0, std::log10(x[m0]) - (k - m0) * s_grid);
+  auto law = [&](double d) { return 100 * std::pow(d / dl, static_cast<double>(n)); };
+  const double f = (100 - law(x[m0])) / (100 - in.cpft[m0]);
+  p[1] = 100;
+  for (int k = 2; k <= m0; ++k) p[k] = p[k - 1] - (static_cast<double>(in.cpft[k - 1]) - in.cpft[k]) * f;
+  for (int k = m0 + 1; k <= m; ++k) p[k] = law(x[k]);
+  // The whole table: classes 1..98, shares normalised.
+  double zrx = 0, csa = 0;
+  std::vector<double> cut(101), num(101);
+  cut[1] = 100;
+  for (int j = 1; j <= m - 1; ++j) {
+    const double q = (p[j] - p[j + 1]) / (100 - p[m]);
+    const double g = std::sqrt(x[j] * x[j + 1]);
+    num[j] = q / (pi * g * g * g / 6) * 1.0E12;
+    zrx += num[j];
+    csa += 6 * q / g;
+    cut[j + 1] = cut[j] - 100 * q;
+  }
+  // A measured surface area half as large again as the whole table gives
+  // (density 2.65, 50 % by weight, shape factor 1).
+  const int ssa = static_cast<int>(std::ceil(1.5 * csa / 2.65));
+  ASSERT_EQ(s.run("Y\nQ\nQV0007.DAT\n" + std::to_string(ssa) + "\n2.65\nW\n50\n1.0\nN\n"), 0) << s.screen();
+  EXPECT_NE(s.screen().find("The distribution can't give the measured volume surface area"), std::string::npos)
+      << s.screen();
+
+  const std::vector<std::string> out = s.lines("QV0008.DAT");
+  const qv::QvPoints pts = qv::read_qv_points(s.dir / "QV0008.DAT", out);
+  EXPECT_NEAR(pts.header.zrx, zrx, 0.005 * zrx);
+  // The rows written: one 0 % row below the finest with material.
+  int finest = m;
+  while (finest > 1 && !(cut[finest] > 0.00001) && !(cut[finest - 1] > 0.00001)) --finest;
+  ASSERT_EQ(pts.count, finest);
+  // The finest rows: size, CPFT and number in class.
+  for (int r = 0; r < 4; ++r) {
+    const int j = finest - r;
+    const std::string& row = out[static_cast<std::size_t>(2 + r)];
+    EXPECT_EQ(row.substr(0, 10), qv::record("F10.3", qv::Size{x[j]})) << row;
+    float cpft = 0;
+    ASSERT_FALSE(qv::read_record(row, "10X,F9.2", cpft)) << row;
+    EXPECT_NEAR(cpft, cut[j], 0.006) << row;
+    if (r == 0) continue;  // the short row has no class columns
+    double number = 0;
+    ASSERT_FALSE(qv::read_record(row, "56X,E10.3", number)) << row;
+    EXPECT_NEAR(number, num[j], 0.006 * num[j]) << row;
+  }
 }
 
 }  // namespace
