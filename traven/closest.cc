@@ -549,6 +549,7 @@ bool solve_box_sum(const BoxSumProblem& p, ShareVector& x, double* multiplier) {
   Vec grad{};
   double nu = 0;
   int released = -1;  // the share last let go from its bound
+  bool face_done = false;
   bool state_was_lower = false;
   for (int iteration = 0; iteration < 200; ++iteration) {
     for (int a = 0; a < m; ++a) {
@@ -564,7 +565,9 @@ bool solve_box_sum(const BoxSumProblem& p, ShareVector& x, double* multiplier) {
     // The step to the best point of the current face.
     Vec d{};
     bool moving = false;
-    if (f >= 2) {
+    // After a full step the point is the best of its face: a further step
+    // there would only chase rounding.
+    if (f >= 2 && !face_done) {
       d = face_step(p, free, f, grad);
       double largest = 0;
       for (int i = 0; i < f; ++i) largest = std::max(largest, std::fabs(d[free[i]]));
@@ -629,6 +632,7 @@ bool solve_box_sum(const BoxSumProblem& p, ShareVector& x, double* multiplier) {
       }
       released = -1;
       for (int i = 0; i < f; ++i) x[free[i]] += alpha * d[free[i]];
+      face_done = block < 0;
       if (block >= 0) {
         x[block] = d[block] < 0 ? p.lower[block] : p.upper[block];
         state[block] = d[block] < 0 ? kLower : kUpper;
@@ -668,6 +672,7 @@ bool solve_box_sum(const BoxSumProblem& p, ShareVector& x, double* multiplier) {
       }
     }
     if (release < 0) break;
+    face_done = false;
     state_was_lower = state[release] == kLower;
     state[release] = kFree;
     released = release;

@@ -13,6 +13,7 @@
 #include "tests/traven/closest_reference.h"
 #include "traven/closest.h"
 #include "traven/load.h"
+#include "traven/target_curve.h"
 
 namespace {
 
@@ -117,6 +118,44 @@ TEST(ClosestRun, ZentraVolmDistributionLeavesOutTheSsa) {
   EXPECT_NE(r.out.find("\nBest listed blend:  Calc. porosity = "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nContinuous optimum: Calc. porosity = "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("SSA = "), std::string::npos);
+}
+
+// Ten lots of one material as DATUMO stores them, Z-V 100/1/n with n from
+// 0.360 to 0.396, towards Z-V 100/1/0.378: nearly parallel columns, a badly
+// conditioned problem. The continuous optimum still does at least as well as
+// every composition at 1 %.
+TEST(ClosestRun, TenLotsOfOneMaterial) {
+  if (!qv_test::program_built("datumo")) GTEST_SKIP() << "DATUMO not built";
+  qv_test::ScratchDir scratch;
+  const fs::path dir = scratch.path() / "lots";
+  fs::create_directories(dir);
+  qv_test::write_file(dir / "QVNAME.DAT", "QV0001.DAT\n");
+  for (int k = 1; k <= 10; ++k) {
+    const std::string n = qv::record("F5.3", 0.356 + 0.004 * k);
+    ASSERT_EQ(qv_test::run_program("datumo", dir, "y\nz\nLOT\n1\n100,1," + n + "\nn\n").status, 0);
+  }
+  traven::BlendGrid grid = traven::new_blend_grid(10);
+  for (int k = 1; k <= 10; ++k) {
+    const std::string name = (dir / qv::record("\"QV\",I4.4,\".DAT\"", k)).string();
+    const auto lines = qv::read_text_lines(name);
+    ASSERT_TRUE(lines.has_value()) << name;
+    const traven::Placement placed = traven::place_points(grid, k, qv::read_qv_points(name, *lines));
+    ASSERT_TRUE(placed.ok()) << placed.refusal;
+    traven::widen_span(grid, placed);
+  }
+  const qv::Column full = traven::target_zentra_volm(grid.size, 100, 1, 0.378f);
+  traven::fix_blend_span(grid);
+  traven::ClosestInput in;
+  in.n = 10;
+  in.increment = 1;
+  for (int k = 1; k <= 10; ++k) at(in.hi, k) = 100;
+  in.npts = grid.npts;
+  in.cpft = grid.cpft;
+  in.target = traven::target_on_span(full, grid.first, grid.npts);
+  const traven::ContinuousOptimum best = traven::continuous_optimum(in);
+  ASSERT_TRUE(best.feasible);
+  const traven::SearchResult list = traven::closest_search(in, {}, 2);
+  EXPECT_LE(best.rms, at(list.slots, 1).value * (1 + 1e-6)) << "the lattice's best does better";
 }
 
 }  // namespace
