@@ -146,12 +146,34 @@ void Console::finish() {
 bool is_yes(char c) { return c == 'Y' || c == 'y' || c == '1'; }
 bool is_no(char c) { return c == 'N' || c == 'n' || c == '0'; }
 
+std::string whole_number_hint(int lowest, int highest) {
+  return "Type a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) + ".";
+}
+
+std::string one_of_hint(std::initializer_list<int> values) {
+  std::string text = "Type one of ";
+  std::size_t i = 0;
+  for (int v : values) {
+    if (i > 0) text += i + 1 == values.size() ? " or " : ", ";
+    text += std::to_string(v);
+    ++i;
+  }
+  return text + ".";
+}
+
+std::string free_form_hint(int count, bool whole) {
+  const std::string kind = whole ? "whole number" : "number";
+  if (count <= 1) return "Type a " + kind + ".";
+  return "Type " + std::to_string(count) + " " + kind + "s, separated by commas or blanks.";
+}
+
 bool ask_yes_no(Console& con, Format<> prompt_fmt) {
   for (;;) {
     con.write(prompt_fmt);
     char c = con.read_letter();
     if (is_yes(c)) return true;
     if (is_no(c)) return false;
+    con.message(kYesNoHint);
   }
 }
 
@@ -276,6 +298,7 @@ bool ask_skip_remarks(Console& con, SkipRule rule) {
     con.clear();
     if (is_yes(c)) return true;
     if (rule == SkipRule::Lenient || is_no(c)) return false;
+    con.message(kYesNoHint);
   }
 }
 
@@ -310,6 +333,7 @@ float ask_shape_factor_prompt_only(Console& con) {
     con.write("//10X,\" Enter appropriate Shape Factor for this\",\" distribution : \"\\");
     float sf = 0;
     if (con.read_free(sf) && sf >= kSmallestShapeFactor && sf <= kLargestShapeFactor) return sf;
+    con.message("Type a shape factor from 0.5 to 20.");
   }
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/fields.h"
@@ -110,17 +112,30 @@ class Console {
 bool is_yes(char c);
 bool is_no(char c);
 
+// The one-line hints written before a question is asked again after an
+// answer it can't take, saying what it takes (within the 80 columns).
+inline constexpr std::string_view kYesNoHint = "Please answer Y or N.";
+// "Type a whole number from 2 to 10."
+std::string whole_number_hint(int lowest, int highest);
+// "Type one of 1, 2, 5, 10, 20, 25 or 50."
+std::string one_of_hint(std::initializer_list<int> values);
+// "Type a number." for one value, "Type 3 numbers, separated by commas or
+// blanks." for more; "whole numbers" when every value is an integer.
+std::string free_form_hint(int count, bool whole);
+
 // Asks a yes/no question until the answer is one of the six letters: writes
-// the prompt format (no arguments) each time.
+// the prompt format (no arguments) each time, after the hint when the answer
+// was another.
 bool ask_yes_no(Console& con, Format<> prompt_fmt);
 
-// Writes prompt_fmt, reads values in free form, and asks again (the prompt
-// only) after a read error.
+// Writes prompt_fmt, reads values in free form, and asks again (the hint,
+// then the prompt) after a read error.
 template <class... T>
 void ask_free(Console& con, Format<> prompt_fmt, T&... out) {
   for (;;) {
     con.write(prompt_fmt);
     if (con.read_free(out...)) return;
+    con.message(free_form_hint(static_cast<int>(sizeof...(T)), (std::is_integral_v<T> && ...)));
   }
 }
 

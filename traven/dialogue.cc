@@ -118,6 +118,7 @@ Mode ask_mode(qv::Console& con) {
       case 'C': case 'c': return Mode::ClosestCurve;
       default: break;
     }
+    con.message("Please answer S, Z, D, C or M.");
   }
 }
 
@@ -131,6 +132,7 @@ double ask_zrx_target(qv::Console& con) {
     // The number as typed: 2D15 is 2 x 10**15, 125 is 125.
     double target = 0;
     if (qv::parse_number(con.read_text(20), target)) return target;
+    con.message("Type a number, such as 1.25D15.");
   }
 }
 
@@ -149,10 +151,10 @@ int ask_increment(qv::Console& con) {
         "\"      and the smaller this number, the longer the calculation\"/"
         "\"      will take.  \"//"
         "10X,\"Desired increment percent (1,2,5,10,20,25,50) is : \"\\");
-    if (!con.read_free(increment)) continue;
-    if (increment == 1 || increment == 2 || increment == 5 || increment == 10 || increment == 20 ||
-        increment == 25 || increment == 50)
+    if (con.read_free(increment) && (increment == 1 || increment == 2 || increment == 5 || increment == 10 ||
+                                     increment == 20 || increment == 25 || increment == 50))
       break;
+    con.message(qv::one_of_hint({1, 2, 5, 10, 20, 25, 50}));
   }
   con.write(
       "//8X,\"After each distribution is designated, you will be asked for\"/"
@@ -173,6 +175,7 @@ int ask_distribution_count(qv::Console& con) {
     int n = 0;
     con.write("//\" Enter the number of distributions to be mixed (2-10): \"\\");
     if (con.read_free(n) && n >= 2 && n <= kMaxDistributions) return n;
+    con.message(qv::whole_number_hint(2, kMaxDistributions));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,7 +104,32 @@ TEST(Answers, AskFreeAsksAgainAfterAReadError) {
 TEST(YesNo, OnlyTheSixLettersAnswer) {
   Screen s("q\n Y\nn\n");
   EXPECT_FALSE(ask_yes_no(s.con, "\" Again? \"\\"));
-  EXPECT_EQ(s.con.log().size(), 3u);  // asked three times
+  // Asked three times, each time again after a one-line hint.
+  const std::vector<std::string> expected = {" Again? ", " Please answer Y or N.", " Again? ",
+                                             " Please answer Y or N.", " Again? "};
+  EXPECT_EQ(s.con.log(), expected);
+}
+
+// The hints written before a question is asked again, within 80 columns.
+TEST(Hints, SayWhatTheQuestionTakes) {
+  EXPECT_EQ(whole_number_hint(2, 10), "Type a whole number from 2 to 10.");
+  EXPECT_EQ(one_of_hint({1, 2, 5, 10, 20, 25, 50}), "Type one of 1, 2, 5, 10, 20, 25 or 50.");
+  EXPECT_EQ(free_form_hint(1, false), "Type a number.");
+  EXPECT_EQ(free_form_hint(3, false), "Type 3 numbers, separated by commas or blanks.");
+  EXPECT_EQ(free_form_hint(2, true), "Type 2 whole numbers, separated by commas or blanks.");
+  // A free-form question shows its hint after an unreadable answer only.
+  Screen s("1.05;45\n1.05,45\n");
+  float a = 0, b = 0;
+  ask_free(s.con, "\" Two values : \"\\", a, b);
+  const std::vector<std::string> expected = {" Two values : ", " Type 2 numbers, separated by commas or blanks.",
+                                             " Two values : "};
+  EXPECT_EQ(s.con.log(), expected);
+  EXPECT_FLOAT_EQ(b, 45);
+  // The shape factor: a value outside 0.5 to 20 gets the hint too.
+  Screen sf("25\n1.37\n");
+  EXPECT_FLOAT_EQ(ask_shape_factor_prompt_only(sf.con), 1.37f);
+  EXPECT_NE(std::find(sf.con.log().begin(), sf.con.log().end(), " Type a shape factor from 0.5 to 20."),
+            sf.con.log().end());
 }
 
 TEST(SkipQuestion, StrictAndLenientRules) {
@@ -171,6 +197,7 @@ TEST(SkipQuestion, PromptThenAClearedScreenAfterEveryAnswer) {
   std::vector<std::string> once = {" Do you want to skip the introductory remarks? (Y or N) "};
   once.insert(once.end(), 25, "");
   std::vector<std::string> expected = once;
+  expected.push_back(" Please answer Y or N.");  // the hint on the cleared screen
   expected.insert(expected.end(), once.begin(), once.end());
   EXPECT_EQ(s.con.log(), expected);
 }

@@ -162,4 +162,19 @@ TEST_F(TravenRun, HandMadeSizesSharingAWrittenFormGiveNumbers) {
   for (const auto& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
 }
 
+// An answer a question can't take gets a one-line hint before the question
+// is asked again.
+TEST_F(TravenRun, AnswersItCantTakeGetAHintBeforeTheQuestionAgain) {
+  const ProgramRun r = run_traven("Y\nx\nM\nabc\n11\n2");
+  EXPECT_EQ(r.status, 3) << r.screen;  // the answers end at the first file name
+  const auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t p = r.screen.find(what); p != std::string::npos; p = r.screen.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Please answer S, Z, D, C or M."), 1) << r.screen;
+  EXPECT_EQ(count("Type a whole number from 2 to 10."), 2) << r.screen;
+  EXPECT_EQ(count("Enter the number of distributions to be mixed (2-10):"), 3) << r.screen;
+}
+
 }  // namespace
