@@ -26,6 +26,10 @@ const fs::path& scratch() {
     const fs::path made = templ;
     // The programs work in the current folder.
     fs::current_path(made);
+    // The targets exercise the readers and the suite's own writers: the
+    // plot programs' drawing by gnuplot, an outside program started for
+    // every graph, is left out by not finding it.
+    ::setenv("PATH", "", 1);
     std::atexit([] { std::error_code ec; fs::remove_all(scratch(), ec); });
     return made;
   }();
