@@ -134,7 +134,9 @@ int register_all() {
     add("D/realistic/n10/inc1", densest_input(six, typed, 1), false);
     const std::vector<Powder> three(files.begin(), files.begin() + 3);
     add("D/realistic/n6/inc2", densest_input(three, {typed[0], typed[1], typed[2]}, 2), true);
+    add("D/realistic/n6/inc1", densest_input(three, {typed[0], typed[1], typed[2]}, 1), true);
     add("D/identical/n10/inc1", densest_input({}, std::vector<ZvTyped>(10, typed[0]), 1), false);
+    add("D/identical/n6/inc1", densest_input({}, std::vector<ZvTyped>(6, typed[0]), 1), true);
     add("D/identical/n6/inc2", densest_input({}, std::vector<ZvTyped>(6, typed[0]), 2), true);
   }
   return 0;
