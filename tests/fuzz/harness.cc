@@ -1,11 +1,13 @@
 #include "tests/fuzz/harness.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace qv_fuzz {
@@ -13,27 +15,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of each fuzzing process is named after it, so that one left by
+// a process that ended without cleaning up (a crash, libFuzzer's own exit)
+// is found and removed by the next.
+const char* const kScratchPrefix = "qvfuzz.";
+
+void remove_abandoned_scratch(const fs::path& base) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const std::string digits = name.substr(std::string(kScratchPrefix).size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+  }
+}
+
 // A folder of its own, on a memory file system where there is one: the
 // programs flush every new file to the disk.
 const fs::path& scratch() {
-  static const fs::path dir = [] {
-    std::string base = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string templ = base + "/qvfuzz.XXXXXX";
-    if (!::mkdtemp(templ.data())) {
-      std::perror("mkdtemp");
+  // Never destroyed, so that the removal at exit still knows it.
+  static const fs::path* const dir = [] {
+    const fs::path base = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    remove_abandoned_scratch(base);
+    auto* made = new fs::path(base / (kScratchPrefix + std::to_string(::getpid())));
+    std::error_code ec;
+    fs::remove_all(*made, ec);
+    if (!fs::create_directory(*made, ec)) {
+      std::fprintf(stderr, "can't make %s: %s\n", made->c_str(), ec.message().c_str());
       std::abort();
     }
-    const fs::path made = templ;
     // The programs work in the current folder.
-    fs::current_path(made);
+    fs::current_path(*made);
     // The targets exercise the readers and the suite's own writers: the
     // plot programs' drawing by gnuplot, an outside program started for
     // every graph, is left out by not finding it.
     ::setenv("PATH", "", 1);
-    std::atexit([] { std::error_code ec; fs::remove_all(scratch(), ec); });
+    std::atexit([] {
+      std::error_code ignored;
+      fs::current_path("/", ignored);
+      fs::remove_all(scratch(), ignored);
+    });
     return made;
   }();
-  return dir;
+  return *dir;
 }
 
 std::string read_file(const fs::path& path) {
