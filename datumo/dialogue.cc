@@ -127,6 +127,7 @@ DistType ask_type(qv::Console& con) {
       case 'E': case 'e': case '0': return DistType::Experimental;
       default: break;
     }
+    con.message("Please answer Z, L, A or E.");
   }
 }
 

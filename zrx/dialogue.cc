@@ -94,6 +94,7 @@ Mode ask_mode(qv::Console& con) {
     const char c = con.read_letter();
     if (c == 'Q' || c == 'q') return Mode::QvFile;
     if (c == 'D' || c == 'd') return Mode::DL;
+    con.message("Please answer QV or DL.");
   }
 }
 

@@ -156,4 +156,14 @@ TEST_F(DatumoRun, EndOfAnswersAndAnExistingFile) {
   EXPECT_EQ(qv_test::read_file(dir_ / "QV0041.DAT"), "keep me\n");
 }
 
+// Answers a question can't take get a one-line hint before it is asked
+// again: the skip question and the kind of distribution.
+TEST_F(DatumoRun, AnswersAQuestionCantTakeGetAHint) {
+  const qv_test::ProgramRun r = run("x\ny\nq\nz\nHINTS\n1\n100,1,0.37\nn\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Please answer Y or N."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Please answer Z, L, A or E."), std::string::npos) << r.out;
+  qv_file("QV0041.DAT", "HINTS");
+}
+
 }  // namespace

@@ -412,3 +412,16 @@ TEST(EndToEnd, WholeExtendedTableFollowsThePowerLawInItsFinestClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// An answer the mode question can't take gets a one-line hint first.
+TEST(EndToEnd, AnAnswerTheModeQuestionCantTakeGetsAHint) {
+  Scratch s("mode_hint");
+  EXPECT_EQ(s.run("Y\nX\n"), 3);  // the answers end at the question asked again
+  const std::string screen = s.screen();
+  EXPECT_EQ(occurrences(screen, "Please answer QV or DL."), 1) << screen;
+  EXPECT_EQ(occurrences(screen, "Enter QV for an QV file or DL if you already have the values : "), 2) << screen;
+}
+
+}  // namespace
