@@ -147,13 +147,13 @@ std::span<const int> fields_read(int type) {
   static constexpr int kCpft[] = {0, 1};
   static constexpr int kInClass[] = {0, 2};
   static constexpr int kCpftAndInClass[] = {0, 1, 2};
-  static constexpr int kSurfaceArea[] = {0, 4};
+  static constexpr int kCumulativeSurfaceArea[] = {0, 4};
   static constexpr int kNumber[] = {0, 7};  // 5 and 6: the cumulative number
   switch (type) {
     case 1: return kCpft;
     case 2: return kInClass;
     case kPairedType: return kCpftAndInClass;
-    case 4: return kSurfaceArea;
+    case 4: return kCumulativeSurfaceArea;
     default: return kNumber;
   }
 }

@@ -132,7 +132,7 @@ TEST(GeneratedExport, GivesItsDistributionBackOnTheGrid) {
     float porosity = 0;
     qv::PORCALC(2, p.count, p.size_um, p.cpft, porosity, 0.37f, 2);
     ASSERT_GT(p.count, 20);
-    const double first_time = d.time_hundredths[1] / 100.0;
+    const double first_time = static_cast<double>(d.time_hundredths[1]) / 100.0;
     const double time_rounding = 0.5 * 0.005 / first_time;  // relative, in the size
     for (int k = 1; k <= p.count; ++k) {
       const double size = p.size_um[k];

@@ -19,7 +19,7 @@ Readings noisy_mass_curve(unsigned seed) {
   std::mt19937 gen(seed);
   Readings y{};
   for (int i = 1; i <= kReadings; ++i) {
-    const double noise = (gen() / 4294967296.0 - 0.5) * 1.5;
+    const double noise = (static_cast<double>(gen()) / 4294967296.0 - 0.5) * 1.5;
     y[i] = static_cast<float>(100.0 / (1.0 + std::exp((i - 120.0) / 30.0)) + noise);
   }
   return y;

@@ -114,7 +114,7 @@ TEST(BlendTable, RowsAboveTheFinest100PercentRowAre40) {
 TEST(BlendTable, NegativeRemainderStillGivesNumbers) {
   BlendGrid grid = new_blend_grid(3);
   for (int k = 1; k <= 3; ++k) {
-    widen_span(grid, place_zentra_volm(grid, k, 100.0f / k, 1.0f, 0.37f));
+    widen_span(grid, place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
     grid.shape_factor[k] = 1.0f;
   }
   fix_blend_span(grid);

@@ -212,7 +212,7 @@ TEST(IpsTable, Rho265FromSpecificGravity120ToThePackingLimit) {
   EXPECT_NEAR(rows[0].volume_pct, 12.1212, 1e-3);
   EXPECT_NEAR(rows[0].weight_pct, 26.7677, 1e-3);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_NEAR(rows[i].specific_gravity, 1.20 + 0.05 * i, 1e-6) << i;
+    EXPECT_NEAR(rows[i].specific_gravity, 1.20 + 0.05 * static_cast<double>(i), 1e-6) << i;
     EXPECT_LT(rows[i].volume_pct, 80) << i;
     if (i > 0) {
       EXPECT_LT(rows[i].ips_nm, rows[i - 1].ips_nm) << i;  // IPS falls as solids rise
