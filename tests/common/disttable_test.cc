@@ -167,7 +167,7 @@ TEST(Table, TheClassBelowTheSmallestSizeIsLeftOut) {
   EXPECT_FLOAT_EQ(t.ssa, t.csa[2]);
   EXPECT_DOUBLE_EQ(t.zrx, t.cnum[2]);
   EXPECT_GT(t.csa[3], t.csa[2]);
-  EXPECT_FLOAT_EQ(t.pct[3], 20.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(t.pct[3]), 20.0f);
 }
 
 TEST(PorosityColumn, StartsAtTheFinest100Row) {
