@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -69,37 +71,8 @@ bool has_measured_row(const Rows& rows, FitRange r) {
   return false;
 }
 
-// log10 of each measured CPFT above 0, formed once per fit: the searches
-// take thousands of sums over the same rows.
-using LogColumn = std::array<double, qv::kMaxPoints + 1>;
-LogColumn measured_logs(const Rows& rows) {
-  LogColumn logs{};
-  for (int r = 1; r <= rows.count; ++r)
-    if (rows.cpft[r] > 0) logs[static_cast<size_t>(r)] = std::log10(static_cast<double>(rows.cpft[r]));
-  return logs;
-}
-
-float sum_with_logs(const Rows& rows, const LogColumn& log10_y, FitRange range, const ZvPoint& p) {
-  const Model model(p);
-  const int first = std::max(range.first, 1);
-  const int last = std::min(range.last, rows.count);
-  double total = 0;
-  for (int r = first; r <= last; ++r) {
-    if (!(rows.cpft[r] > 0)) continue;  // no logarithm: the row takes no part
-    const float m = model.cpft(rows.size_um[r]);
-    if (std::isfinite(m) && m > 0) {
-      const double dev = std::log10(static_cast<double>(m)) - log10_y[static_cast<size_t>(r)];
-      total += dev * dev;
-    } else {
-      total += 100;
-    }
-  }
-  return static_cast<float>(total);
-}
-
-float evaluate(const Rows& rows, const LogColumn& log10_y, FitRange range, const ZvPoint& p, int stage,
-               Progress& progress) {
-  const float s = sum_with_logs(rows, log10_y, range, p);
+float evaluate(RangeSums& sums, const ZvPoint& p, int stage, Progress& progress) {
+  const float s = sums.sum(p);
   progress.count(Evaluation{stage, p, s});
   return s;
 }
@@ -183,9 +156,130 @@ FitRange range_from_limits(const Rows& rows, float lower_um, float upper_um) {
 
 float zv_cpft(float d_um, const ZvPoint& p) { return Model(p).cpft(d_um); }
 
-float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p) {
-  return sum_with_logs(rows, measured_logs(rows), range, p);
+RangeSums::RangeSums(const Rows& rows, FitRange range) {
+  const int first = std::max(range.first, 1);
+  const int last = std::min(range.last, rows.count);
+  for (int r = first; r <= last; ++r) {
+    if (!(rows.cpft[r] > 0)) continue;  // no logarithm: the row takes no part
+    const auto i = static_cast<size_t>(count_++);
+    size_um_[i] = rows.size_um[r];
+    log10_y_[i] = std::log10(static_cast<double>(rows.cpft[r]));
+  }
 }
+
+const RangeSums::Terms& RangeSums::terms(float n, float ds_um) {
+  const std::uint64_t key =
+      std::uint64_t{std::bit_cast<std::uint32_t>(n)} << 32 | std::bit_cast<std::uint32_t>(ds_um);
+  // The points of a search share few values of n and Ds at a time.
+  for (int k = 0; k < kKept; ++k) {
+    const int e = (last_ + k) % kKept;
+    const Terms& t = kept_[static_cast<size_t>(e)];
+    if (t.used && t.key == key) {
+      last_ = e;
+      return t;
+    }
+  }
+  last_ = next_;
+  next_ = (next_ + 1) % kKept;
+  Terms& t = kept_[static_cast<size_t>(last_)];
+  t.used = true;
+  t.key = key;
+  const double nd = n;
+  t.ds_n = static_cast<float>(std::pow(static_cast<double>(ds_um), nd));
+  t.min_log = std::numeric_limits<double>::infinity();
+  t.max_log = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < static_cast<size_t>(count_); ++i) {
+    const float d_n = static_cast<float>(std::pow(static_cast<double>(size_um_[i]), nd));
+    const double a = 100.0 * (static_cast<double>(d_n) - t.ds_n);
+    t.numerator[i] = a;
+    // At a positive denominator a row whose numerator is not a number above
+    // 0 has a model value that is not either: it adds 100.
+    const bool adds_100 = !(std::isfinite(a) && a > 0);
+    t.adds[i] = adds_100 ? 100 : 0;
+    t.takes[i] = adds_100 ? 0 : 1;
+    t.log_numerator[i] = adds_100 ? 0 : std::log10(a);
+    t.per_numerator[i] = adds_100 ? 0 : 1 / a;
+    if (!adds_100) {
+      t.min_log = std::min(t.min_log, t.log_numerator[i]);
+      t.max_log = std::max(t.max_log, t.log_numerator[i]);
+    }
+  }
+  return t;
+}
+
+float RangeSums::sum(const ZvPoint& p) {
+  const Terms& t = terms(p.n, p.ds_um);
+  const float denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), static_cast<double>(p.n)) - t.ds_n);
+  double total = 0;
+  for (size_t i = 0; i < static_cast<size_t>(count_); ++i) {
+    const float m = denominator == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                     : static_cast<float>(t.numerator[i] / denominator);
+    if (std::isfinite(m) && m > 0) {
+      const double dev = std::log10(static_cast<double>(m)) - log10_y_[i];
+      total += dev * dev;
+    } else {
+      total += 100;
+    }
+  }
+  return static_cast<float>(total);
+}
+
+bool RangeSums::not_below(const ZvPoint& p, float bound) {
+  if (!(p.n > 0) || !(bound > 0)) return false;
+  const Terms& t = terms(p.n, p.ds_um);
+  if (count_ == 0) return false;
+  const float denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), static_cast<double>(p.n)) - t.ds_n);
+  if (!(denominator > 0) || !std::isfinite(denominator)) return false;
+  const double log_denominator = std::log10(static_cast<double>(denominator));
+  // Every model value within the normal 4-byte range, so that its 4-byte
+  // value m is within a relative 2^-24 of the quotient q it rounds.
+  if (t.max_log - log_denominator >= 38 || t.min_log - log_denominator <= -37) return false;
+  // Any sum above the midpoint between the bound and the 4-byte value below
+  // it rounds to the bound or above.
+  const double midpoint =
+      0.5 * (static_cast<double>(bound) + static_cast<double>(std::nextafter(bound, -std::numeric_limits<float>::infinity())));
+  const auto n_rows = static_cast<size_t>(count_);
+
+  // First from log10 q alone: log10 m is within log10(1 + 2^-24) < 2.6E-8
+  // of it, and the logarithms' and subtractions' own roundings are far
+  // below 1E-12 (logarithms below 1000 in size). The squares and the sum
+  // add relative roundings below 1E-12.
+  // Four partial sums in turn: this is a bound, not the sum, and rows in
+  // any order give it.
+  double totals[4] = {};
+  double spreads[4] = {};
+  for (size_t i = 0; i < n_rows; ++i) {
+    const double dev = t.takes[i] * ((t.log_numerator[i] - log_denominator) - log10_y_[i]);
+    totals[i % 4] += dev * dev + t.adds[i];
+    spreads[i % 4] += std::fabs(dev);
+  }
+  double total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
+  double spread = (spreads[0] + spreads[1]) + (spreads[2] + spreads[3]);
+  constexpr double kRoundedError = 2.6e-8 + 1e-12;
+  if (total - (kRoundedError * (2 * spread + count_ * kRoundedError) + 1e-12 * total) > midpoint) return true;
+
+  // Then with the rounding to 4 bytes itself: log10 m = log10 q +
+  // log10(1 + (m - q)/q), where m - q is exact and the first-order term
+  // (m - q)/(q ln 10) is off by less than 2E-15.
+  constexpr double kLn10 = 2.302585092994045684;
+  const double per_q = static_cast<double>(denominator) / kLn10;  // 1/(q ln 10) = per_q / numerator
+  std::fill(totals, totals + 4, 0.0);
+  std::fill(spreads, spreads + 4, 0.0);
+  for (size_t i = 0; i < n_rows; ++i) {
+    const double q = t.numerator[i] / denominator;
+    const double m = static_cast<float>(q);
+    const double dev =
+        t.takes[i] * ((t.log_numerator[i] - log_denominator) + (m - q) * per_q * t.per_numerator[i] - log10_y_[i]);
+    totals[i % 4] += dev * dev + t.adds[i];
+    spreads[i % 4] += std::fabs(dev);
+  }
+  total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
+  spread = (spreads[0] + spreads[1]) + (spreads[2] + spreads[3]);
+  constexpr double kError = 1e-12;
+  return total - (kError * (2 * spread + count_ * kError) + 1e-12 * total) > midpoint;
+}
+
+float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p) { return RangeSums(rows, range).sum(p); }
 
 float start_dl(double estimate_um) { return to_float(10.0 * std::trunc(std::trunc(estimate_um) / 10.0) + 20.0); }
 
@@ -226,7 +320,6 @@ void Progress::count(const Evaluation& e) {
 
 void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   const ReferenceRows ref = reference_rows(rows);
-  const LogColumn logs = measured_logs(rows);
   out.reference = ref;
   const auto& x = rows.size_um;
   const auto& y = rows.cpft;
@@ -251,8 +344,8 @@ void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   const auto ran_out = [&out] { out.rounds_ran_out = true; };
   if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
 
-  const FitRange start_range{ref.j25, ref.i2};
-  float best = evaluate(rows, logs, start_range, p, 0, progress);
+  RangeSums sums(rows, FitRange{ref.j25, ref.i2});
+  float best = evaluate(sums, p, 0, progress);
 
   // Walk DL down while the sum over j25..i2 doesn't rise; a step that would
   // not stay above Ds is cut to a fifth until it does.
@@ -266,7 +359,7 @@ void start_search(const Rows& rows, Progress& progress, StartValues& out) {
     }
     p.dl_um = trial;
     if (!fit_n_at(rows, ref.j25, p, budget)) return ran_out();
-    const float s = evaluate(rows, logs, start_range, p, 0, progress);
+    const float s = evaluate(sums, p, 0, progress);
     if (s > best) {
       p.dl_um = add(p.dl_um, h_dl);
       break;
@@ -297,7 +390,7 @@ std::string result_problem(const FitResult& r) {
 
 FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
                              Progress& progress) {
-  const LogColumn logs = measured_logs(rows);
+  RangeSums sums(rows, range);
   ZvPoint center = start;
   float table[3][3][3];
   for (int stage = 1; stage <= 11; ++stage) {
@@ -320,7 +413,17 @@ FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& st
         for (int j = 0; j < 3; ++j) {
           for (int k = 0; k < 3; ++k) {
             if (ds[j] >= dl[i] || table[i][j][k] > 0) continue;
-            const float s = evaluate(rows, logs, range, ZvPoint{dl[i], ds[j], n[k]}, stage, progress);
+            const ZvPoint point{dl[i], ds[j], n[k]};
+            // A point whose sum is certainly not below the best can't be
+            // the best: its place is marked with the best, a value not above
+            // its sum, and its sum is not taken in full, unless every sum is
+            // traced.
+            if (have_best && !progress.trace && sums.not_below(point, best)) {
+              table[i][j][k] = best;
+              progress.count(Evaluation{stage, point, table[i][j][k]});
+              continue;
+            }
+            const float s = evaluate(sums, point, stage, progress);
             table[i][j][k] = s;
             // Strictly smaller only: on ties the earlier point stays best.
             if (!have_best || s < best) {

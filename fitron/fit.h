@@ -8,6 +8,8 @@
 // sees the same last bits on every machine.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +68,48 @@ float zv_cpft(float d_um, const ZvPoint& p);
 // model value is not a number above 0 adds 100; a row whose measured CPFT is
 // 0 or less has no logarithm and is left out. An empty range gives 0.
 float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p);
+
+// The sum of squares over one range, as sum_of_squares takes it, for the
+// many points of a search: the rows that take part, log10 of their measured
+// CPFT, and the model's terms that depend on n and Ds alone (D^n and
+// 100 (D^n - Ds^n) per row) are formed once and kept for the points that
+// share them, so a point costs one power and one log10 per row.
+class RangeSums {
+ public:
+  RangeSums(const Rows& rows, FitRange range);
+  // The sum at p, to the last bit what sum_of_squares gives.
+  float sum(const ZvPoint& p);
+  // True only when sum(p) is certainly not below `bound` (a sum above 0),
+  // told without a logarithm per row: log10 of each model value from log10
+  // of its numerator and denominator and the first-order term of its
+  // rounding to 4 bytes, with a margin far above their roundings. False when
+  // that can't be told (n at or below 0, a model value beyond the 4-byte
+  // range, a sum too near the bound).
+  bool not_below(const ZvPoint& p, float bound);
+
+ private:
+  // The terms at one n and Ds.
+  struct Terms {
+    std::uint64_t key = 0;  // the bits of n and Ds
+    bool used = false;
+    float ds_n = 0;
+    // log10 of the numerators that are numbers above 0, and their range.
+    double min_log = 0, max_log = 0;
+    std::array<double, qv::kMaxPoints> numerator{};  // 100 (D^n - Ds^n)
+    std::array<double, qv::kMaxPoints> log_numerator{};
+    std::array<double, qv::kMaxPoints> per_numerator{};  // 1 / numerator
+    // 0 and 1, or 100 and 0, where the numerator is not a number above 0.
+    std::array<double, qv::kMaxPoints> adds{}, takes{};
+  };
+  const Terms& terms(float n, float ds_um);
+  int count_ = 0;
+  std::array<float, qv::kMaxPoints> size_um_{};
+  std::array<double, qv::kMaxPoints> log10_y_{};
+  static constexpr int kKept = 32;
+  std::array<Terms, kKept> kept_{};
+  int next_ = 0;  // the entry the next new n and Ds replace
+  int last_ = 0;  // the entry found last
+};
 
 // The start value of DL from the estimate E of the straight line: the largest
 // multiple of 10 not above E, plus 20 (63.7 gives 80); infinite when no
