@@ -159,7 +159,8 @@ float zv_cpft(float d_um, const ZvPoint& p) { return Model(p).cpft(d_um); }
 RangeSums::RangeSums(const Rows& rows, FitRange range) {
   const int first = std::max(range.first, 1);
   const int last = std::min(range.last, rows.count);
-  for (int r = first; r <= last; ++r) {
+  for (int row = first; row <= last; ++row) {
+    const auto r = static_cast<size_t>(row);
     if (!(rows.cpft[r] > 0)) continue;  // no logarithm: the row takes no part
     const auto i = static_cast<size_t>(count_++);
     size_um_[i] = rows.size_um[r];

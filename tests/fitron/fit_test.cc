@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -299,6 +301,102 @@ TEST(SumOfSquares, PenalisesAModelAtOrBelowZeroAndSkipsUnmeasuredRows) {
   EXPECT_EQ(fitron::sum_of_squares(rows, {3, 2}, p), 0.0f) << "an empty range";
   // n = 0 leaves the model without a value: the penalty, never NaN.
   EXPECT_EQ(fitron::sum_of_squares(rows, {2, 3}, ZvPoint{8, 1, 0}), 200.0f);
+}
+
+// The sum of squares written out plainly, one row after another: Ds^n and
+// DL^n - Ds^n rounded to 4 bytes, each D^n and model value rounded to 4
+// bytes, the squares summed in double and the sum rounded to 4 bytes.
+float plain_sum(const Rows& rows, FitRange range, const ZvPoint& p) {
+  const double n = p.n;
+  const float ds_n = static_cast<float>(std::pow(static_cast<double>(p.ds_um), n));
+  const float denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), n) - ds_n);
+  double total = 0;
+  for (int r = std::max(range.first, 1); r <= std::min(range.last, rows.count); ++r) {
+    if (!(rows.cpft[r] > 0)) continue;
+    const float d_n = static_cast<float>(std::pow(static_cast<double>(rows.size_um[r]), n));
+    const float m = denominator == 0 ? NAN : static_cast<float>(100.0 * (static_cast<double>(d_n) - ds_n) / denominator);
+    if (std::isfinite(m) && m > 0) {
+      const double dev = std::log10(static_cast<double>(m)) - std::log10(static_cast<double>(rows.cpft[r]));
+      total += dev * dev;
+    } else {
+      total += 100;
+    }
+  }
+  return static_cast<float>(total);
+}
+
+TEST(RangeSums, EachSumIsThePlainSumAndTheBoundNeverPassesIt) {
+  // Points with n and Ds from small sets (so the kept terms are found
+  // again and replaced), n near 0 and below, Ds near DL and above sizes.
+  unsigned seed = 2024;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xffff) / 65535.0;
+  };
+  const float ns[] = {-0.5f, -1e-3f, -1e-7f, -0.0f, 0.0f, 1e-7f, 1e-3f, 0.01f, 0.235f, 0.37f, 0.6f, 1.5f, 4.0f, 9.0f};
+  const Rows files[] = {zv_rows(100, 1, 0.37), zv_rows(2500, 30, 0.7), zv_rows(5, 0.05, 1.2),
+                        rows_of({{1, 0}, {2, 10}, {4, 30}, {8, 100}})};
+  long bounded = 0, points = 0;
+  for (const Rows& rows : files) {
+    const FitRange range{1, rows.count};
+    fitron::RangeSums sums(rows, range);
+    std::vector<float> dss;
+    for (int i = 0; i < 12; ++i) dss.push_back(static_cast<float>(rows.size_um[1] * std::pow(10.0, 1 - 5 * next())));
+    for (int trial = 0; trial < 3000; ++trial) {
+      const float n = ns[static_cast<size_t>(next() * 13.999)];
+      const float ds = dss[static_cast<size_t>(next() * 11.999)];
+      // DL from just above Ds (within 1E-6 of it) to 10^4 times it, and below it.
+      const double spread = next();
+      const float dl = static_cast<float>(ds * (spread < 0.2   ? 1 + 1e-6 * next()
+                                                : spread < 0.3 ? 0.5 + 0.5 * next()
+                                                               : std::pow(10.0, 4 * next())));
+      const ZvPoint p{dl, ds, n};
+      const float s = sums.sum(p);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(plain_sum(rows, range, p)))
+          << "DL " << dl << " Ds " << ds << " n " << n;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(fitron::sum_of_squares(rows, range, p)));
+      ++points;
+      const float inf = INFINITY;
+      const float below = std::nextafter(s, -inf);
+      for (const float bound : {s, std::nextafter(s, inf), below, std::nextafter(below, -inf),
+                                static_cast<float>(s * (1 + 1e-6)), static_cast<float>(s * (1 - 1e-6)),
+                                static_cast<float>(s * 0.5)}) {
+        if (sums.not_below(p, bound)) {
+          EXPECT_GE(s, bound) << "DL " << dl << " Ds " << ds << " n " << n;
+          if (bound == static_cast<float>(s * 0.5)) ++bounded;
+        }
+      }
+    }
+  }
+  // The bound tells most points apart from a best at half their sum.
+  EXPECT_GT(bounded, points / 4);
+}
+
+TEST(PatternSearch, TakesTheSameStepsWhetherEverySumIsTracedOrNot) {
+  // With a trace every sum is taken in full; without, sums that can't be
+  // the best are bounded instead. The searches and results are the same.
+  const Rows files[] = {zv_rows(100, 1, 0.37), zv_rows(2500, 30, 0.7), zv_rows(5, 0.05, 1.2), zv_rows(20, 0.1, -0.2),
+                        zv_rows(3000, 0.001, 0.3), rows_of({{1, 0}, {2, 20}, {2000, 24}, {4000, 100}})};
+  for (const Rows& rows : files) {
+    Progress plain, traced;
+    long long sums = 0;
+    traced.trace = [&sums](const fitron::Evaluation&) { ++sums; };
+    const auto a = fitron::fit(rows, std::nullopt, plain);
+    const auto b = fitron::fit(rows, std::nullopt, traced);
+    EXPECT_EQ(plain.evaluations, traced.evaluations);
+    EXPECT_EQ(sums, traced.evaluations);
+    ASSERT_EQ(a.pattern.has_value(), b.pattern.has_value());
+    EXPECT_EQ(a.pattern_refusal, b.pattern_refusal);
+    if (a.pattern) {
+      EXPECT_EQ(a.pattern->point, b.pattern->point);
+      EXPECT_EQ(a.pattern->sum_of_squares, b.pattern->sum_of_squares);
+    }
+    ASSERT_EQ(a.result.has_value(), b.result.has_value());
+    if (a.result) {
+      EXPECT_EQ(a.result->point, b.result->point);
+      EXPECT_EQ(a.result->sum_of_squares, b.result->sum_of_squares);
+    }
+  }
 }
 
 TEST(Progress, ReportsAfterTheFirstAndEveryTenthEvaluation) {
