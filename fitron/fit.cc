@@ -198,12 +198,18 @@ const RangeSums::Terms& RangeSums::terms(float n, float ds_um) {
     const bool adds_100 = !(std::isfinite(a) && a > 0);
     t.adds[i] = adds_100 ? 100 : 0;
     t.takes[i] = adds_100 ? 0 : 1;
-    t.log_numerator[i] = adds_100 ? 0 : std::log10(a);
+    const double log_numerator = adds_100 ? 0 : std::log10(a);
+    t.offset[i] = adds_100 ? 0 : log_numerator - log10_y_[i];
     t.per_numerator[i] = adds_100 ? 0 : 1 / a;
     if (!adds_100) {
-      t.min_log = std::min(t.min_log, t.log_numerator[i]);
-      t.max_log = std::max(t.max_log, t.log_numerator[i]);
+      t.min_log = std::min(t.min_log, log_numerator);
+      t.max_log = std::max(t.max_log, log_numerator);
     }
+  }
+  // Past the last row, up to a multiple of four: rows that add nothing.
+  for (size_t i = static_cast<size_t>(count_); i < static_cast<size_t>(count_ + 3) / 4 * 4; ++i) {
+    t.numerator[i] = 1;
+    t.adds[i] = t.takes[i] = t.offset[i] = t.per_numerator[i] = 0;
   }
   return t;
 }
@@ -239,25 +245,27 @@ bool RangeSums::not_below(const ZvPoint& p, float bound) {
   // it rounds to the bound or above.
   const double midpoint =
       0.5 * (static_cast<double>(bound) + static_cast<double>(std::nextafter(bound, -std::numeric_limits<float>::infinity())));
-  const auto n_rows = static_cast<size_t>(count_);
+  const auto n_rows = static_cast<size_t>(count_ + 3) / 4 * 4;  // rows past the last add nothing
+  // The margin for deviations each off by at most `off`: the sum of
+  // |deviation| is at most sqrt(rows * sum), and the squares and the sum
+  // add relative roundings below 1E-12.
+  const auto margin = [this](double total, double off) {
+    return off * (2 * std::sqrt(count_ * total) + count_ * off) + 1e-12 * total;
+  };
 
   // First from log10 q alone: log10 m is within log10(1 + 2^-24) < 2.6E-8
   // of it, and the logarithms' and subtractions' own roundings are far
-  // below 1E-12 (logarithms below 1000 in size). The squares and the sum
-  // add relative roundings below 1E-12.
-  // Four partial sums in turn: this is a bound, not the sum, and rows in
-  // any order give it.
+  // below 1E-12 (logarithms below 1000 in size). Four partial sums: this
+  // is a bound, not the sum, and rows in any order give it.
   double totals[4] = {};
-  double spreads[4] = {};
-  for (size_t i = 0; i < n_rows; ++i) {
-    const double dev = t.takes[i] * ((t.log_numerator[i] - log_denominator) - log10_y_[i]);
-    totals[i % 4] += dev * dev + t.adds[i];
-    spreads[i % 4] += std::fabs(dev);
+  for (size_t i = 0; i < n_rows; i += 4) {
+    for (size_t k = 0; k < 4; ++k) {
+      const double dev = t.takes[i + k] * (t.offset[i + k] - log_denominator);
+      totals[k] += dev * dev + t.adds[i + k];
+    }
   }
   double total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
-  double spread = (spreads[0] + spreads[1]) + (spreads[2] + spreads[3]);
-  constexpr double kRoundedError = 2.6e-8 + 1e-12;
-  if (total - (kRoundedError * (2 * spread + count_ * kRoundedError) + 1e-12 * total) > midpoint) return true;
+  if (total - margin(total, 2.6e-8 + 1e-12) > midpoint) return true;
 
   // Then with the rounding to 4 bytes itself: log10 m = log10 q +
   // log10(1 + (m - q)/q), where m - q is exact and the first-order term
@@ -265,19 +273,16 @@ bool RangeSums::not_below(const ZvPoint& p, float bound) {
   constexpr double kLn10 = 2.302585092994045684;
   const double per_q = static_cast<double>(denominator) / kLn10;  // 1/(q ln 10) = per_q / numerator
   std::fill(totals, totals + 4, 0.0);
-  std::fill(spreads, spreads + 4, 0.0);
-  for (size_t i = 0; i < n_rows; ++i) {
-    const double q = t.numerator[i] / denominator;
-    const double m = static_cast<float>(q);
-    const double dev =
-        t.takes[i] * ((t.log_numerator[i] - log_denominator) + (m - q) * per_q * t.per_numerator[i] - log10_y_[i]);
-    totals[i % 4] += dev * dev + t.adds[i];
-    spreads[i % 4] += std::fabs(dev);
+  for (size_t i = 0; i < n_rows; i += 4) {
+    for (size_t k = 0; k < 4; ++k) {
+      const double q = t.numerator[i + k] / denominator;
+      const double m = static_cast<float>(q);
+      const double dev = t.takes[i + k] * (t.offset[i + k] - log_denominator + (m - q) * per_q * t.per_numerator[i + k]);
+      totals[k] += dev * dev + t.adds[i + k];
+    }
   }
   total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
-  spread = (spreads[0] + spreads[1]) + (spreads[2] + spreads[3]);
-  constexpr double kError = 1e-12;
-  return total - (kError * (2 * spread + count_ * kError) + 1e-12 * total) > midpoint;
+  return total - margin(total, 1e-12) > midpoint;
 }
 
 float sum_of_squares(const Rows& rows, FitRange range, const ZvPoint& p) { return RangeSums(rows, range).sum(p); }

@@ -93,10 +93,10 @@ class RangeSums {
     std::uint64_t key = 0;  // the bits of n and Ds
     bool used = false;
     float ds_n = 0;
-    // log10 of the numerators that are numbers above 0, and their range.
+    // The range of log10 of the numerators that are numbers above 0.
     double min_log = 0, max_log = 0;
     std::array<double, qv::kMaxPoints> numerator{};  // 100 (D^n - Ds^n)
-    std::array<double, qv::kMaxPoints> log_numerator{};
+    std::array<double, qv::kMaxPoints> offset{};  // log10 numerator - log10 CPFT
     std::array<double, qv::kMaxPoints> per_numerator{};  // 1 / numerator
     // 0 and 1, or 100 and 0, where the numerator is not a number above 0.
     std::array<double, qv::kMaxPoints> adds{}, takes{};
