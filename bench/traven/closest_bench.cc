@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/disttable.h"
+#include "tests/traven/search_inputs.h"
 #include "tests/traven/closest_reference.h"
 #include "traven/closest.h"
 
@@ -27,12 +28,7 @@ namespace {
 using traven::at;
 using traven::ClosestInput;
 
-double composition_count(int n, int increment) {
-  const int steps = 100 / increment;
-  double c = 1;
-  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
-  return c;
-}
+using traven_test::composition_count;
 
 enum class Family { Models, Identical, TargetIsOne };
 

@@ -25,12 +25,7 @@ namespace {
 using traven::SearchInput;
 using traven::SearchMode;
 
-double composition_count(int n, int increment) {
-  const int steps = 100 / increment;
-  double c = 1;
-  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
-  return c;
-}
+using traven_test::composition_count;
 
 // Ten powders of the kind blended in practice: SSA from a coarse grog to a
 // fine calcined alumina; Zentra-Volm CPFTs on the grid for the packing.

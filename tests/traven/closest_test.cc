@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/traven/search_inputs.h"
 #include "tests/traven/closest_reference.h"
 #include "traven/closest.h"
 #include "traven/search_engine.h"
@@ -17,12 +18,7 @@ namespace {
 
 using traven_reference::literal_closest;
 
-double full_count(int n, int increment) {
-  const int steps = 100 / increment;
-  double c = 1;
-  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
-  return c;
-}
+using traven_test::composition_count;
 
 // A made-up distribution on the grid: 100 % down to a top size, then falling
 // to 0 or to a small remainder at the finest size.
@@ -44,7 +40,7 @@ ClosestInput random_input(std::mt19937& rng, double max_compositions) {
   do {
     in.n = 2 + static_cast<int>(unit(rng) * 9);
     in.increment = kIncrements[static_cast<int>(unit(rng) * 7)];
-  } while (full_count(in.n, in.increment) > max_compositions);
+  } while (composition_count(in.n, in.increment) > max_compositions);
   for (int k = 1; k <= in.n; ++k) {
     at(in.lo, k) = 0;
     at(in.hi, k) = 100;

@@ -18,4 +18,13 @@ inline traven::SearchInput full_range(traven::SearchMode mode, int n, int increm
   return in;
 }
 
+// How many compositions of n distributions the increment gives, every limit
+// 0 to 100 %: (100/increment + n - 1) choose (n - 1).
+inline double composition_count(int n, int increment) {
+  const int steps = 100 / increment;
+  double c = 1;
+  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
+  return c;
+}
+
 }  // namespace traven_test

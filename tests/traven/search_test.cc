@@ -75,12 +75,7 @@ void expect_same_list(const SearchResult& fast, const SearchResult& literal, con
 }
 
 // Number of compositions of n distributions at this increment, all 0-100.
-double full_count(int n, int increment) {
-  const int steps = 100 / increment;
-  double c = 1;
-  for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
-  return c;
-}
+using traven_test::composition_count;
 
 SearchInput random_input(std::mt19937& rng, SearchMode mode, double max_compositions) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -89,7 +84,7 @@ SearchInput random_input(std::mt19937& rng, SearchMode mode, double max_composit
   do {
     n = 2 + static_cast<int>(unit(rng) * 9);
     increment = kIncrements[static_cast<int>(unit(rng) * 7)];
-  } while (full_count(n, increment) > max_compositions);
+  } while (composition_count(n, increment) > max_compositions);
   SearchInput in = full_range(mode, n, increment);
   for (int k = 1; k <= n; ++k) {
     if (unit(rng) < 0.4) {
@@ -315,7 +310,7 @@ TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
   for (bool identical : {true, false}) {
     for (int n = 2; n <= 6; ++n) {
       for (int increment : {2, 5, 10}) {
-        if (full_count(n, increment) > 5000) continue;
+        if (composition_count(n, increment) > 5000) continue;
         BlendGrid grid = new_blend_grid(n);
         for (int k = 1; k <= n; ++k) {
           const Z& z = kTyped[identical ? 0 : k - 1];
