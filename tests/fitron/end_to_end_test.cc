@@ -19,16 +19,13 @@ namespace fs = std::filesystem;
 using qv_test::read_file;
 using qv_test::write_lines;
 
-struct ProgramRun {
-  int status = -1;
-  std::string screen;
-};
+// How a program ended and its screen (in out, standard error merged).
+using qv_test::ProgramRun;
 
 class FitronRun : public ::testing::Test {
  protected:
   ProgramRun run(const std::string& program, const std::string& answers) {
-    const qv_test::ProgramRun r = qv_test::run_program(program, dir_, answers + "\n");
-    return {r.status, r.out};
+    return qv_test::run_program(program, dir_, answers + "\n");
   }
   ProgramRun run_fitron(const std::string& file) { return run("fitron", "Y\n" + file + "\nN\nN\n"); }
   std::vector<std::string> lines_of(const std::string& name) {
@@ -70,7 +67,7 @@ TEST_F(FitronRun, ADataEntryFileGetsTheLongCountLineAndKeepsEveryOtherLine) {
   const auto before = fitron_test::zv_file_lines("ZV 100/1/.37", 100, 1, 0.37);
   write_lines(dir_ / "QV0001.DAT", before);
   const ProgramRun r = run_fitron("QV0001.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0001.DAT");
   expect_kept(before, after);
   const Fitted f = fitted(after[1]);
@@ -79,12 +76,12 @@ TEST_F(FitronRun, ADataEntryFileGetsTheLongCountLineAndKeepsEveryOtherLine) {
   EXPECT_NEAR(f.ds, 1, 0.03);
   EXPECT_NEAR(f.n, 0.37, 0.04);
   EXPECT_GE(f.sum, 0);
-  EXPECT_NE(r.screen.find(" LEAST SQS DL=" + after[1].substr(25)), std::string::npos) << r.screen;
+  EXPECT_NE(r.out.find(" LEAST SQS DL=" + after[1].substr(25)), std::string::npos) << r.out;
   EXPECT_EQ(files(), std::vector<std::string>{"QV0001.DAT"}) << "no scratch file left behind";
 
   // A second run replaces the count line it wrote; nothing else changes.
   const ProgramRun again = run_fitron("QV0001.DAT");
-  ASSERT_EQ(again.status, 0) << again.screen;
+  ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(lines_of("QV0001.DAT"), after);
 }
 
@@ -92,11 +89,11 @@ TEST_F(FitronRun, AFileFromTheDataEntryProgramItself) {
   if (!qv_test::program_built("datumo")) GTEST_SKIP() << "the data-entry program is not built";
   write_lines(dir_ / "QVNAME.DAT", {"QV0041.DAT"});
   const ProgramRun made = run("datumo", "Y\nZ\nZV 200/2/.25\n1\n200,2,0.25\nN\n");
-  ASSERT_EQ(made.status, 0) << made.screen;
+  ASSERT_EQ(made.status, 0) << made.out;
   const auto before = lines_of("QV0041.DAT");
   ASSERT_GT(before.size(), 3u);
   const ProgramRun r = run_fitron("QV0041.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0041.DAT");
   expect_kept(before, after);
   const Fitted f = fitted(after[1]);
@@ -135,7 +132,7 @@ TEST_F(FitronRun, TrailingLinesOfAParticleNumberFileAreCutTo76Columns) {
   before.insert(before.end(), trailing.begin(), trailing.end());
   write_lines(dir_ / "QV0009.DAT", before);
   const ProgramRun r = run_fitron("QV0009.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0009.DAT");
   expect_kept(before, after);
   EXPECT_EQ(after[after.size() - 6], trailing[0].substr(0, 76));
@@ -150,13 +147,13 @@ TEST_F(FitronRun, AFileFromTheParticleNumberProgramKeepsItsTrailingLines) {
   ASSERT_EQ(run("datumo", "Y\nZ\nZV 100/1/.37\n1\n100,1,0.37\nN\n").status, 0);
   ASSERT_EQ(run_fitron("QV0007.DAT").status, 0);
   const ProgramRun made = run("zrx", "Y\nQ\nQV0007.DAT\n1.0\n2.65\nW\n50\n1.0\nN\n");
-  ASSERT_EQ(made.status, 0) << made.screen;
+  ASSERT_EQ(made.status, 0) << made.out;
   const auto before = lines_of("QV0008.DAT");
   const int count = qv::parse_count(before.at(1)).value_or(0);
   ASSERT_GT(static_cast<int>(before.size()), count + 3) << "rows, then heading, results and spacing table";
 
   const ProgramRun r = run_fitron("QV0008.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0008.DAT");
   expect_kept(before, after);
   EXPECT_EQ(fitted(after[1]).count, count);
@@ -179,8 +176,8 @@ TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
     const std::string before = read_file(dir_ / "BAD.DAT");
     const ProgramRun r = run_fitron("BAD.DAT");
     EXPECT_EQ(r.status, 2) << c.what;
-    EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
-    EXPECT_NE(r.screen.find(c.line), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
     EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
   }
@@ -206,8 +203,8 @@ TEST_F(FitronRun, RowsThatAreNoDistributionAreRefusedAndTheFileStays) {
     const std::string before = read_file(dir_ / "BAD.DAT");
     const ProgramRun r = run_fitron("BAD.DAT");
     EXPECT_EQ(r.status, 2) << c.what;
-    EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.screen;
-    EXPECT_NE(r.screen.find(c.reason), std::string::npos) << c.what << "\n" << r.screen;
+    EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
     EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
   }
@@ -220,15 +217,15 @@ TEST_F(FitronRun, ACoarseZvFileFromTheDataEntryProgramIsFitted) {
   write_lines(dir_ / "QVNAME.DAT", {"QV0001.DAT"});
   ASSERT_EQ(run("datumo", "Y\nZ\nZV 280.646\n2.66\n280.646,43.1256,0.313\nN\n").status, 0);
   const ProgramRun r = run_fitron("QV0001.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0001.DAT");
   ASSERT_GT(after.size(), 2u);
   // The pattern search's record on the screen; the count line holds the
   // refined fit, whose sum is no larger.
-  const size_t at = r.screen.find(" LEAST SQS DL=   281.000 Ds=43.14 n=0.3110 SUM SQS=");
-  ASSERT_NE(at, std::string::npos) << r.screen;
+  const size_t at = r.out.find(" LEAST SQS DL=   281.000 Ds=43.14 n=0.3110 SUM SQS=");
+  ASSERT_NE(at, std::string::npos) << r.out;
   double pattern_sum = 0;
-  ASSERT_TRUE(qv::parse_number(r.screen.substr(at + 51, 15), pattern_sum)) << r.screen.substr(at, 80);
+  ASSERT_TRUE(qv::parse_number(r.out.substr(at + 51, 15), pattern_sum)) << r.out.substr(at, 80);
   EXPECT_NEAR(pattern_sum, 7e-8, 1e-8);
   EXPECT_LE(fitted(after[1]).sum, pattern_sum) << after[1];
 }
@@ -242,7 +239,7 @@ TEST_F(FitronRun, AFinePowderIsFittedAndReadByZrx) {
   write_lines(dir_ / "QVNAME.DAT", {"QV0001.DAT"});
   ASSERT_EQ(run("datumo", "Y\nZ\nZV 1.2/.0012\n1\n1.2,0.0012,0.37\nN\n").status, 0);
   const ProgramRun r = run_fitron("QV0001.DAT");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const auto after = lines_of("QV0001.DAT");
   ASSERT_GT(after.size(), 2u);
   const Fitted f = fitted(after[1]);
@@ -252,18 +249,18 @@ TEST_F(FitronRun, AFinePowderIsFittedAndReadByZrx) {
   EXPECT_NEAR(f.ds, 0.0012, 0.0012 * 0.1) << after[1];
   EXPECT_LT(f.sum, 1e-3);
   // Both results on the screen, the refined one (the count line's) last.
-  EXPECT_NE(r.screen.find("no fit: the best fit the search finds"), std::string::npos) << r.screen;
-  const size_t pattern = r.screen.find("The pattern search's result:");
-  const size_t refined = r.screen.find(" LEAST SQS DL=" + after[1].substr(25));
-  ASSERT_NE(pattern, std::string::npos) << r.screen;
-  ASSERT_NE(refined, std::string::npos) << r.screen;
+  EXPECT_NE(r.out.find("no fit: the best fit the search finds"), std::string::npos) << r.out;
+  const size_t pattern = r.out.find("The pattern search's result:");
+  const size_t refined = r.out.find(" LEAST SQS DL=" + after[1].substr(25));
+  ASSERT_NE(pattern, std::string::npos) << r.out;
+  ASSERT_NE(refined, std::string::npos) << r.out;
   EXPECT_LT(pattern, refined);
-  EXPECT_NE(r.screen.find("  Size (um)  Measured    Fitted  Difference"), std::string::npos) << r.screen;
+  EXPECT_NE(r.out.find("  Size (um)  Measured    Fitted  Difference"), std::string::npos) << r.out;
 
   const ProgramRun z = run("zrx", "Y\nQ\nQV0001.DAT\n5.0\n2.65\nW\n50\n1.0\nN\n");
-  ASSERT_EQ(z.status, 0) << z.screen;
+  ASSERT_EQ(z.status, 0) << z.out;
   const auto out = lines_of("QV0002.DAT");
-  ASSERT_GT(out.size(), 2u) << z.screen;
+  ASSERT_GT(out.size(), 2u) << z.out;
   EXPECT_EQ(out[1].substr(5), after[1].substr(5)) << "ZRX copies the fitted values as they were written";
 }
 

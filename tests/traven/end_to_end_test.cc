@@ -24,17 +24,14 @@ using qv_test::write_lines;
 // grid from the size just above DL to the first size below Ds.
 using qv_test::zentra_volm_file;
 
-struct ProgramRun {
-  int status = -1;
-  std::string screen;
-};
+// How a program ended and its screen (in out, standard error merged).
+using qv_test::ProgramRun;
 
 class TravenRun : public ::testing::Test {
  protected:
   void SetUp() override { write_lines(dir_ / "QVNAME.DAT", {"QV0010.DAT"}); }
   ProgramRun run_traven(const std::string& answers) {
-    const qv_test::ProgramRun r = qv_test::run_program("traven", dir_, answers + "\n");
-    return {r.status, r.out};
+    return qv_test::run_program("traven", dir_, answers + "\n");
   }
   // The blend file's lines, checked for the layout every QV data file has.
   std::vector<std::string> blend_file(const std::string& name) {
@@ -72,8 +69,8 @@ TEST_F(TravenRun, MixesTwoDataFilesAndStoresTheBlend) {
   write_lines(dir_ / "QV0001.DAT", a);
   write_lines(dir_ / "QV0002.DAT", b);
   const ProgramRun r = run_traven("Y\nM\n2\nE\nQV0001.DAT\nE\nQV0002.DAT\nY\nY\nBLEND 50/50\n50\nN\n");
-  ASSERT_EQ(r.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find("*******  This blend has been stored in file: QV0010.DAT"), std::string::npos);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("*******  This blend has been stored in file: QV0010.DAT"), std::string::npos);
 
   const std::vector<std::string> lines = blend_file("QV0010.DAT");
   ASSERT_FALSE(lines.empty());
@@ -94,8 +91,8 @@ TEST_F(TravenRun, HandMadeFileCompletedByA100PercentMix) {
   write_lines(dir_ / "HAND.DAT", {"HAND MADE", "    5", "   2.0   0.0", "   5.0  12.0", "  20.0  45.0",
                                  "  60.0  80.0", " 150.0 100.0"});
   const ProgramRun r = run_traven("N\n\n\n\n\nM\n2\nE\nHAND.DAT\n1\nE\nHAND.DAT\n1\nY\nY\nCOMPLETED\n100\nN\n");
-  ASSERT_EQ(r.status, 0) << r.screen;
-  EXPECT_NE(r.screen.find("Particle sizes can be 3360 um and finer."), std::string::npos);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Particle sizes can be 3360 um and finer."), std::string::npos);
 
   const std::vector<std::string> lines = blend_file("QV0010.DAT");
   ASSERT_FALSE(lines.empty());
@@ -115,7 +112,7 @@ TEST_F(TravenRun, UnreadableDataFileEndsTheRunNamingIt) {
   write_lines(dir_ / "BAD.DAT", {"BAD FILE", "    3", "   2.0   0.0", "   x.0  12.0", " 150.0 100.0"});
   const ProgramRun r = run_traven("Y\nM\n2\nE\nBAD.DAT\n");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.screen.find("BAD.DAT"), std::string::npos);
+  EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "QV0010.DAT"));
 }
 
@@ -128,7 +125,7 @@ TEST_F(TravenRun, PercentInClassIsWrittenFromTheDoubleValue) {
   write_lines(dir_ / "B.DAT", {"B", "    4", "    87.896     0.00", "   104.555    73.99",
                               "   124.372    92.23", "   147.944   100.00"});
   const ProgramRun r = run_traven("Y\nM\n2\nE\nA.DAT\n1\nE\nB.DAT\n1\nY\nY\nBLEND 15/85\n15\nN\n");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> lines = blend_file("QV0010.DAT");
   ASSERT_EQ(lines.size(), 7u);  // and a row extrapolated below 87.896 um
   EXPECT_EQ(lines[5].substr(0, 28), "   124.372    90.32    16.30");
@@ -140,7 +137,7 @@ TEST_F(TravenRun, PercentInClassIsWrittenFromTheDoubleValue) {
 TEST_F(TravenRun, HandMadeSizesOffTheGridAreNotMovedOntoIt) {
   write_lines(dir_ / "HD.DAT", {"HAND D", "    2", "   0.0364   20", "   0.5  100"});
   const ProgramRun r = run_traven("Y\nM\n2\nE\nHD.DAT\n1\nE\nHD.DAT\n1\nY\nY\nHAND D\n100\nN\n");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> lines = blend_file("QV0010.DAT");
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_EQ(lines[0].substr(22, 43), "SSA= 33.80510  ZRX=  0.21247E+16AveSF= 1.00");
@@ -154,7 +151,7 @@ TEST_F(TravenRun, HandMadeSizesOffTheGridAreNotMovedOntoIt) {
 TEST_F(TravenRun, HandMadeSizesSharingAWrittenFormGiveNumbers) {
   write_lines(dir_ / "DUP.DAT", {"dup", "    3", " 0.0357 10", " 0.0364 10", " 1.0 100"});
   const ProgramRun r = run_traven("Y\nM\n2\nE\nDUP.DAT\n1\nE\nDUP.DAT\n1\nY\nY\ndup\n100\nN\n");
-  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> lines = blend_file("QV0010.DAT");
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[2].substr(0, 19), "     0.036    10.00");
@@ -166,15 +163,15 @@ TEST_F(TravenRun, HandMadeSizesSharingAWrittenFormGiveNumbers) {
 // is asked again.
 TEST_F(TravenRun, AnswersItCantTakeGetAHintBeforeTheQuestionAgain) {
   const ProgramRun r = run_traven("Y\nx\nM\nabc\n11\n2");
-  EXPECT_EQ(r.status, 3) << r.screen;  // the answers end at the first file name
+  EXPECT_EQ(r.status, 3) << r.out;  // the answers end at the first file name
   const auto count = [&](const std::string& what) {
     int n = 0;
-    for (std::size_t p = r.screen.find(what); p != std::string::npos; p = r.screen.find(what, p + 1)) ++n;
+    for (std::size_t p = r.out.find(what); p != std::string::npos; p = r.out.find(what, p + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("Please answer S, Z, D, C or M."), 1) << r.screen;
-  EXPECT_EQ(count("Type a whole number from 2 to 10."), 2) << r.screen;
-  EXPECT_EQ(count("Enter the number of distributions to be mixed (2-10):"), 3) << r.screen;
+  EXPECT_EQ(count("Please answer S, Z, D, C or M."), 1) << r.out;
+  EXPECT_EQ(count("Type a whole number from 2 to 10."), 2) << r.out;
+  EXPECT_EQ(count("Enter the number of distributions to be mixed (2-10):"), 3) << r.out;
 }
 
 }  // namespace
