@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "traven/kept_list.h"
+#include "traven/level_loops.h"
 #include "traven/search_cpus.h"
 #include "traven/search_engine.h"
 
@@ -50,12 +51,9 @@ class ClosestList {
 };
 
 // Everything the workers share.
-struct Plan {
-  int n = 0, inc = 1, npts = 0;
-  IntArray<int, kLevels + 2> lo{}, passes{};
+struct Plan : LevelLoops {
+  int npts = 0;
   IntArray<double, kLevels + 2> upper{};  // the relaxation's upper bound of each share, HI/100
-  IntArray<IntArray<std::int64_t, 101>, kLevels + 2> count{};
-  IntArray<float, 101> pct{};
   std::vector<double> cp;  // cp[k*kStride + i] = CPFT(k,i)
   IntArray<double, kStride> target{};
   // The sum of squares as a quadratic in the fractions: x'Gx - 2h'x + tt.
@@ -67,15 +65,6 @@ struct Plan {
   double fraction_shift = 0;
   double margin = 0;
 
-  bool member(int k, int v) const {
-    const int t = v - lo[k];
-    return t >= 0 && t % inc == 0 && t / inc < passes[k];
-  }
-  int last_pass(int k, int s) const {
-    const int room = 100 - s - lo[k];
-    if (room < 0 || passes[k] <= 0) return -1;
-    return std::min(passes[k] - 1, room / inc);
-  }
   // Whether the enumeration visits this composition.
   bool visited(const Seq& p) const {
     int s = 0;
@@ -127,19 +116,7 @@ Plan make_plan(const ClosestInput& in) {
     plan.passes[k] = std::max(0, (at(in.hi, k) - at(in.lo, k) + in.increment) / in.increment);
     plan.upper[k] = std::clamp(at(in.hi, k), 0, 100) / 100.0;
   }
-  for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
-  for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
-  for (int k = plan.n; k >= 1; --k) {
-    for (int s = 0; s <= 100; ++s) {
-      std::int64_t c = 0;
-      if (s == 100) {
-        c = 1;
-      } else {
-        for (int t = 0; t <= plan.last_pass(k, s); ++t) c += plan.count[k + 1][s + plan.lo[k] + t * plan.inc];
-      }
-      plan.count[k][s] = c;
-    }
-  }
+  plan.count_compositions();
   plan.cp.assign(static_cast<size_t>(kLevels + 2) * kStride, 0.0);
   for (int k = 1; k <= plan.n; ++k)
     for (int i = 1; i <= plan.npts; ++i) plan.cp.data()[k * kStride + i] = at(at(in.cpft, k), i);

@@ -109,19 +109,7 @@ Plan make_plan(const SearchInput& in) {
     plan.lo[d] = at(in.lo, k);
     plan.passes[d] = std::max(0, (at(in.hi, k) - at(in.lo, k) + in.increment) / in.increment);
   }
-  for (int p = 0; p <= 100; ++p) plan.pct[p] = fraction_of_percent(p);
-  for (int s = 0; s <= 100; ++s) plan.count[plan.n + 1][s] = s == 100 ? 1 : 0;
-  for (int k = plan.n; k >= 1; --k) {
-    for (int s = 0; s <= 100; ++s) {
-      std::int64_t c = 0;
-      if (s == 100) {
-        c = 1;
-      } else {
-        for (int t = 0; t <= plan.last_pass(k, s); ++t) c += plan.count[k + 1][s + plan.lo[k] + t * plan.inc];
-      }
-      plan.count[k][s] = c;
-    }
-  }
+  plan.count_compositions();
   if (in.mode == SearchMode::DensestPacking) {
     plan.npts = in.npts;
     plan.w = coarse_class_weight();

@@ -9,6 +9,7 @@
 
 #include "common/disttable.h"
 #include "traven/kept_list.h"
+#include "traven/level_loops.h"
 #include "traven/search.h"
 
 namespace traven {
@@ -28,10 +29,9 @@ constexpr int kStride = qv::kMaxPoints + 2;
 // whose large shares are fixed has a narrow range), and the tables below
 // are by depth. The composition's enumeration index (Seq) is always by
 // level.
-struct Plan {
+struct Plan : LevelLoops {
   SearchMode mode{};
   bool single = true;  // values held as 4-byte (modes S and D)
-  int n = 0, inc = 1;
   bool permuted = false;
   int order[kLevels + 2]{};  // order[d]: the level fixed at depth d
   // known[d]: with depths 1..d fixed, levels 1..known[d] are all fixed (the
@@ -40,11 +40,6 @@ struct Plan {
   double level_coef[kLevels + 2]{};  // by level, for the values themselves
   // Where depth d's percentage sits in a composition's Seq.
   size_t pos(int d) const { return static_cast<size_t>(order[static_cast<size_t>(d)] - 1); }
-  int lo[kLevels + 2]{}, passes[kLevels + 2]{};
-  // count[k][s]: compositions totalling 100 that the loops from level k on
-  // reach when the levels above total s (s = 100: the one with zeros below).
-  std::int64_t count[kLevels + 2][101]{};
-  float pct[101]{};  // the stored fraction of each percentage
   // Modes S and Z.
   double target = 0;
   double coef[kLevels + 2]{}, coef_min[kLevels + 2]{}, coef_max[kLevels + 2]{}, coef_abs[kLevels + 2]{};
@@ -80,18 +75,6 @@ struct Plan {
   std::vector<double> bound_a;   // bound_a[j*(kLevels+2) + k]: level k's share of S(j)'s numerator
   double bound_d[kLevels + 2]{};  // level k's share of the denominator 1 - F(NPTS)
 
-  // Whether depth k's loop takes the percentage v.
-  bool member(int k, int v) const {
-    const int t = v - lo[static_cast<size_t>(k)];
-    return t >= 0 && t % inc == 0 && t / inc < passes[static_cast<size_t>(k)];
-  }
-  // The last pass of depth k whose percentage keeps the total at most 100.
-  int last_pass(int k, int s) const {
-    const int room = 100 - s - lo[static_cast<size_t>(k)];
-    const int p = passes[static_cast<size_t>(k)];
-    if (room < 0 || p <= 0) return -1;
-    return std::min(p - 1, room / inc);
-  }
 };
 
 // Whether the input is one the loading dialogue hands over: 1 to 10
