@@ -3,19 +3,16 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "traven/kept_list.h"
 #include "traven/level_loops.h"
 #include "traven/search_cpus.h"
 #include "traven/search_engine.h"
+#include "traven/search_pool.h"
 
 namespace traven {
 
@@ -753,36 +750,14 @@ SearchResult closest_search(const ClosestInput& input, const ProgressFn& progres
     workers.back().seed(first.list());
   }
   std::atomic<size_t> next{0};
-  std::mutex mutex;
-  std::condition_variable finished;
-  int running = threads;
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) {
-    pool.emplace_back([&, i] {
-      Worker& worker = workers[static_cast<size_t>(i)];
-      for (size_t t; (t = next.fetch_add(1)) < tasks.size();) worker.run_task(tasks[t]);
-      worker.flush();
-      std::lock_guard<std::mutex> lock(mutex);
-      if (--running == 0) finished.notify_all();
-    });
-  }
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    std::int64_t shown = -1;
-    while (running > 0) {
-      finished.wait_for(lock, std::chrono::milliseconds(40));
-      if (progress) {
-        const std::int64_t now = std::min(done.load(std::memory_order_relaxed), result.evaluated);
-        if (now != shown && running > 0) {
-          shown = now;
-          lock.unlock();
-          progress(now);
-          lock.lock();
-        }
-      }
-    }
-  }
-  for (std::thread& t : pool) t.join();
+  run_worker_threads(
+      threads,
+      [&](int i) {
+        Worker& worker = workers[static_cast<size_t>(i)];
+        for (size_t t; (t = next.fetch_add(1)) < tasks.size();) worker.run_task(tasks[t]);
+        worker.flush();
+      },
+      [&] { return std::min(done.load(std::memory_order_relaxed), result.evaluated); }, progress);
   for (int i = 0; i < 20; ++i)
     if (!first.list()[i].empty) kept.offer(first.list()[i]);
   for (const Worker& w : workers)

@@ -4,12 +4,8 @@
 // merged by their full order at the end.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "common/disttable.h"
@@ -17,6 +13,7 @@
 #include "traven/search_bounds.h"
 #include "traven/search_engine.h"
 #include "traven/search_plan.h"
+#include "traven/search_pool.h"
 #include "traven/search_tails.h"
 
 namespace traven {
@@ -413,39 +410,17 @@ SearchResult run_search_on_threads(const SearchInput& input, const ProgressFn& p
   std::unique_ptr<TailTable> tails;
   if (TailTable::wanted(plan)) tails = std::make_unique<TailTable>(plan);
   for (int i = 0; i < threads; ++i) workers.emplace_back(plan, tails.get(), done);
-  std::mutex mutex;
-  std::condition_variable finished;
-  int running = threads;
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) {
-    pool.emplace_back([&, i] {
-      Worker& worker = workers[static_cast<size_t>(i)];
-      // Modes S and Z take the tasks from the last: later compositions win
-      // their ties, so lists filled from the end cut off more branches.
-      for (size_t t; (t = next.fetch_add(1)) < tasks.size();)
-        worker.run_task(densest_mode || plan.permuted ? tasks[t] : tasks[tasks.size() - 1 - t]);
-      worker.flush();
-      std::lock_guard<std::mutex> lock(mutex);
-      if (--running == 0) finished.notify_all();
-    });
-  }
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    std::int64_t shown = -1;
-    while (running > 0) {
-      finished.wait_for(lock, std::chrono::milliseconds(40));
-      if (progress) {
-        const std::int64_t now = done.load(std::memory_order_relaxed);
-        if (now != shown && running > 0) {
-          shown = now;
-          lock.unlock();
-          progress(now);
-          lock.lock();
-        }
-      }
-    }
-  }
-  for (std::thread& t : pool) t.join();
+  run_worker_threads(
+      threads,
+      [&](int i) {
+        Worker& worker = workers[static_cast<size_t>(i)];
+        // Modes S and Z take the tasks from the last: later compositions win
+        // their ties, so lists filled from the end cut off more branches.
+        for (size_t t; (t = next.fetch_add(1)) < tasks.size();)
+          worker.run_task(densest_mode || plan.permuted ? tasks[t] : tasks[tasks.size() - 1 - t]);
+        worker.flush();
+      },
+      [&] { return done.load(std::memory_order_relaxed); }, progress);
   for (const Worker& w : workers) {
     upper.merge(w.upper());
     lower.merge(w.lower());
