@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/traven/literal_loops.h"
 #include "traven/closest.h"
 
 namespace traven_reference {
@@ -22,7 +23,6 @@ inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
     for (int k = 1; k <= 10; ++k) fraction[slot][k] = 100.0f;
   }
   int p[11] = {};
-  int sum[10] = {};
   float pct[11] = {};
   auto evaluate = [&] {
     ++r.evaluated;
@@ -46,21 +46,7 @@ inline traven::SearchResult literal_closest(const traven::ClosestInput& in) {
     value[pos] = rms;
     for (int k = 1; k <= in.n; ++k) fraction[pos][k] = pct[k];
   };
-  auto level = [&](auto& self, int k) -> void {
-    int lower = at(in.lo, k), upper = at(in.hi, k);
-    if (k >= 2 && sum[k - 1] >= 100) lower = upper = 0;
-    const int passes = (upper - lower + in.increment) / in.increment;
-    p[k] = lower;
-    for (int t = 0; t < passes; ++t, p[k] += in.increment) {
-      if (k < 10) {
-        sum[k] = (k == 1 ? 0 : sum[k - 1]) + p[k];
-        self(self, k + 1);
-      } else if (sum[9] + p[10] == 100) {
-        evaluate();
-      }
-    }
-  };
-  level(level, 1);
+  ten_nested_loops(in.lo, in.hi, in.increment, p, evaluate);
   for (int slot = 1; slot <= 20; ++slot) {
     at(r.slots, slot).value = value[slot];
     at(r.slots, slot).fraction.front() = 0;

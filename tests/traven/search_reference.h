@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/disttable.h"
+#include "tests/traven/literal_loops.h"
 #include "traven/search.h"
 
 namespace traven_reference {
@@ -37,7 +38,6 @@ inline LiteralRun literal_search(const SearchInput& in, bool keep_notice = false
     for (int k = 1; k <= 10; ++k) fraction[slot][k] = 100.0f;
   }
   int p[11] = {};
-  int sum[10] = {};
   int counter = 0;
   float pct[11] = {};
 
@@ -107,23 +107,7 @@ inline LiteralRun literal_search(const SearchInput& in, bool keep_notice = false
     }
   };
 
-  // Ten nested loops, P(1) outermost; a level below a running total of 100
-  // or more runs over 0 alone; the passes are fixed when a loop starts.
-  auto level = [&](auto& self, int k) -> void {
-    int lower = in.lo[k], upper = in.hi[k];
-    if (k >= 2 && sum[k - 1] >= 100) lower = upper = 0;
-    const int passes = (upper - lower + in.increment) / in.increment;
-    p[k] = lower;
-    for (int t = 0; t < passes; ++t, p[k] += in.increment) {
-      if (k < 10) {
-        sum[k] = (k == 1 ? 0 : sum[k - 1]) + p[k];
-        self(self, k + 1);
-      } else if (sum[9] + p[10] == 100) {
-        evaluate();
-      }
-    }
-  };
-  level(level, 1);
+  ten_nested_loops(in.lo, in.hi, in.increment, p, evaluate);
   if (keep_notice) run.notice.push_back("+" + std::string(21, ' '));
 
   for (int slot = 1; slot <= 20; ++slot) {
