@@ -48,16 +48,10 @@ ClosestInput bench_input(int n, int increment, Family family) {
   static const double kA[] = {0, 2000, 600, 1200, 60, 250, 20, 700, 8, 40, 1500};
   static const double kB[] = {0, 150, 8, 2.0, 0.6, 2.5, 0.25, 3.0, 0.1, 0.4, 60};
   static const double kC[] = {0, 0.9, 0.45, 0.7, 0.37, 0.55, 0.6, 1.2, 0.5, 0.3, 0.8};
-  ClosestInput in;
-  in.n = n;
-  in.increment = increment;
-  const int first = 5;
-  int last = first;
-  while (qv::grid_size_log(last) >= 0.1f) ++last;
-  in.npts = last - first + 1;
+  ClosestInput in = traven_test::closest_full_range(n, increment);
+  const int first = traven_test::kBenchFirstIndex;
+  in.npts = traven_test::bench_grid_points();
   for (int k = 1; k <= n; ++k) {
-    at(in.lo, k) = 0;
-    at(in.hi, k) = 100;
     const int m = family == Family::Identical ? 1 : k;
     for (int i = 1; i <= in.npts; ++i)
       at(at(in.cpft, k), i) = static_cast<float>(model_cpft(kKind[m], qv::grid_size_log(first + i - 2), kA[m], kB[m], kC[m]));

@@ -42,10 +42,8 @@ SearchInput bench_input(SearchMode mode, int n, int increment) {
   in.ssa_target = 1.5f;
   in.zrx_target = 3.0e10;
   // Grid from 2378 um (index 5) down to the first size below 0.1 um.
-  const int first = 5;
-  int last = first;
-  while (qv::grid_size_log(last) >= 0.1f) ++last;
-  in.npts = last - first + 1;
+  const int first = traven_test::kBenchFirstIndex;
+  in.npts = traven_test::bench_grid_points();
   for (int i = 1; i <= in.npts; ++i) in.size[i] = qv::grid_size_log(first + i - 2);
   for (int k = 1; k <= n; ++k) {
     const double a = std::pow(kBottom[k], kModulus[k]);

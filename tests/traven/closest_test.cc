@@ -36,14 +36,13 @@ void fill_column(qv::Column& column, int npts, std::mt19937& rng) {
 ClosestInput random_input(std::mt19937& rng, double max_compositions) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   static const int kIncrements[] = {1, 2, 5, 10, 20, 25, 50};
-  ClosestInput in;
+  int n = 0, increment = 0;
   do {
-    in.n = 2 + static_cast<int>(unit(rng) * 9);
-    in.increment = kIncrements[static_cast<int>(unit(rng) * 7)];
-  } while (composition_count(in.n, in.increment) > max_compositions);
+    n = 2 + static_cast<int>(unit(rng) * 9);
+    increment = kIncrements[static_cast<int>(unit(rng) * 7)];
+  } while (composition_count(n, increment) > max_compositions);
+  ClosestInput in = traven_test::closest_full_range(n, increment);
   for (int k = 1; k <= in.n; ++k) {
-    at(in.lo, k) = 0;
-    at(in.hi, k) = 100;
     if (unit(rng) < 0.35) {
       int a = static_cast<int>(unit(rng) * 101), b = static_cast<int>(unit(rng) * 101);
       if (a > b) std::swap(a, b);

@@ -1,6 +1,8 @@
 // Search inputs the tests and the benchmarks build alike.
 #pragma once
 
+#include "common/disttable.h"
+#include "traven/closest.h"
 #include "traven/search.h"
 
 namespace traven_test {
@@ -16,6 +18,28 @@ inline traven::SearchInput full_range(traven::SearchMode mode, int n, int increm
     in.hi[k] = 100;
   }
   return in;
+}
+
+// A closest-blend search over n distributions at the increment, every limit
+// 0 to 100 %.
+inline traven::ClosestInput closest_full_range(int n, int increment) {
+  traven::ClosestInput in;
+  in.n = n;
+  in.increment = increment;
+  for (int k = 1; k <= n; ++k) {
+    traven::at(in.lo, k) = 0;
+    traven::at(in.hi, k) = 100;
+  }
+  return in;
+}
+
+// The benchmarks' grid: from 2378 um (index 5) down to the first size below
+// 0.1 um: how many grid points that is.
+constexpr int kBenchFirstIndex = 5;
+inline int bench_grid_points() {
+  int last = kBenchFirstIndex;
+  while (qv::grid_size_log(last) >= 0.1f) ++last;
+  return last - kBenchFirstIndex + 1;
 }
 
 // How many compositions of n distributions the increment gives, every limit
