@@ -37,8 +37,22 @@ void show_introduction(qv::Console& con) {
 
 bool is_letter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
 
-// The filter's settings: 1 pass, degree 3, 15 points unless changed. A
-// degree the group can't hold is refused and the settings asked again.
+// Asks a free-form whole number until one from lowest to highest is typed;
+// an unreadable answer or one outside gets the hint of the range enforced
+// (which is not always the range the prompt shows).
+int ask_whole_number(qv::Console& con, qv::Format<> prompt_fmt, int lowest, int highest) {
+  for (;;) {
+    con.write(prompt_fmt);
+    int value = 0;
+    if (con.read_free(value) && value >= lowest && value <= highest) return value;
+    con.message(qv::whole_number_hint(lowest, highest));
+  }
+}
+
+// The filter's settings: 1 pass, degree 3, 15 points unless changed. Passes
+// are taken from 1 to 20 and degrees from 1 to 23; the points are made odd
+// (an even count becomes the next odd one) and taken from 5 to 71. A degree
+// the group can't hold is refused and the settings asked again.
 void filter_dialogue(qv::Console& con, Readings& mass) {
   int passes = 1, degree = 3, points = 15;
   con.write(
@@ -47,17 +61,17 @@ void filter_dialogue(qv::Console& con, Readings& mass) {
   const bool change = is_letter(con.read_letter(), 'Y');
   for (;;) {
     if (change) {
-      do {
-        qv::ask_free(con, "//\" Enter the number of passes (1-10):  \"\\", passes);
-      } while (passes < 1 || passes > 20);
-      do {
-        qv::ask_free(con, "//\" Enter the degree of the polynomial (1-10):  \"\\", degree);
-      } while (degree < 1 || degree > 23);
-      do {
+      passes = ask_whole_number(con, "//\" Enter the number of passes (1-10):  \"\\", 1, 20);
+      degree = ask_whole_number(con, "//\" Enter the degree of the polynomial (1-10):  \"\\", 1, 23);
+      for (;;) {
+        con.write("//\" Enter the number of points in each group (odd, 7-21):  \"\\");
         int typed = 0;
-        qv::ask_free(con, "//\" Enter the number of points in each group (odd, 7-21):  \"\\", typed);
-        points = 2 * (typed / 2) + 1;
-      } while (points < 5 || points > 71);
+        if (con.read_free(typed)) {
+          points = 2 * (typed / 2) + 1;
+          if (points >= 5 && points <= 71) break;
+        }
+        con.message("Type an odd number from 5 to 71; an even number is taken as the next odd one.");
+      }
     }
     if (filter_moving(mass, passes, degree, points) == SmoothingRefusal::none) return;
     con.message("A polynomial of degree " + std::to_string(degree) + " needs more than " + std::to_string(degree) +
@@ -69,7 +83,11 @@ void filter_dialogue(qv::Console& con, Readings& mass) {
 void polynomial_dialogue(qv::Console& con, Readings& mass) {
   for (;;) {
     int degree = 0;
-    qv::ask_free(con, "//\" What degree polynomial do you want to use?  (7-21)  \"\\", degree);
+    con.write("//\" What degree polynomial do you want to use?  (7-21)  \"\\");
+    if (!con.read_free(degree)) {
+      con.message(qv::whole_number_hint(0, kMaxFitDegree));
+      continue;
+    }
     if (fit_whole_range(mass, degree) == SmoothingRefusal::none) return;
     con.message("The degree of the polynomial must be 0 to " + std::to_string(kMaxFitDegree) + "; " +
                 std::to_string(degree) + " was given.");
@@ -87,6 +105,7 @@ void smoothing_dialogue(qv::Console& con, Readings& mass) {
     const char c = con.read_letter();
     if (is_letter(c, 'F')) return filter_dialogue(con, mass);
     if (is_letter(c, 'P')) return polynomial_dialogue(con, mass);
+    con.message("Please answer F or P.");
   }
 }
 
@@ -105,7 +124,10 @@ Converted convert_export(qv::Console& con) {
     Converted out;
     out.shape_factor = qv::ask_shape_factor(con);
     const std::string file = qv::trim_name(name);
-    if (file.empty()) continue;
+    if (file.empty()) {
+      con.message("Type the name of the export file (S####.DAT).");
+      continue;
+    }
     const std::optional<std::vector<std::string>> lines = qv::read_text_lines(file);
     if (!lines) {
       con.message(qv::cannot_open_message(file));

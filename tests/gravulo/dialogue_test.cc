@@ -166,5 +166,81 @@ TEST_F(GravuloDialogue, UnreadableOrUnconvertibleExportSaysWhyAndAsksAgain) {
   EXPECT_FALSE(fs::exists("QV0002.DAT"));
 }
 
+// Every question that asks again after an answer it can't take writes a
+// one-line hint first, saying what the question takes: for the smoothing
+// settings the ranges enforced, not the ones the prompts show.
+struct HintCase {
+  const char* prompt;  // the question's last record, asked twice
+  std::vector<std::string> before;
+  const char* bad;
+  const char* hint;
+  const char* good;
+  std::vector<std::string> after;
+};
+
+TEST_F(GravuloDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain) {
+  const std::vector<std::string> filter = {"Y", "S0001.DAT", "1", "Y", "F", "Y"};
+  const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<HintCase> cases = {
+      {" Do you want to skip the introductory remarks? (Y or N) ", {}, "x", " Please answer Y or N.", "Y",
+       {"S0001.DAT", "1", "N", "L", "N"}},
+      {"                S####.DAT file name : ", {"Y"}, "", " Type the name of the export file (S####.DAT).",
+       "1", {"S0001.DAT", "1", "N", "L", "N"}},
+      {"           Enter appropriate Shape Factor for this distribution : ", {"Y", "S0001.DAT"}, "20.01",
+       " Type a shape factor from 0.5 to 20.", "20", {"N", "L", "N"}},
+      {" or do you want to fit it with a polynomial? (P)  ", {"Y", "S0001.DAT", "1", "Y"}, "x",
+       " Please answer F or P.", "P", {"3", "L", "N"}},
+      {" What degree polynomial do you want to use?  (7-21)  ", {"Y", "S0001.DAT", "1", "Y", "P"}, "2.5",
+       " Type a whole number from 0 to 24.", "3", {"L", "N"}},
+      {" Enter the number of passes (1-10):  ", filter, "21", " Type a whole number from 1 to 20.", "20",
+       {"3", "15", "L", "N"}},
+      {" Enter the number of passes (1-10):  ", filter, "x", " Type a whole number from 1 to 20.", "1",
+       {"3", "15", "L", "N"}},
+      {" Enter the degree of the polynomial (1-10):  ", with(filter, {"1"}), "0", " Type a whole number from 1 to 23.",
+       "23", {"71", "L", "N"}},
+      {" Enter the degree of the polynomial (1-10):  ", with(filter, {"1"}), "24",
+       " Type a whole number from 1 to 23.", "1", {"15", "L", "N"}},
+      {" Enter the number of points in each group (odd, 7-21):  ", with(filter, {"1", "3"}), "3",
+       " Type an odd number from 5 to 71; an even number is taken as the next odd one.", "4", {"L", "N"}},
+      {" Enter the number of points in each group (odd, 7-21):  ", with(filter, {"1", "3"}), "72",
+       " Type an odd number from 5 to 71; an even number is taken as the next odd one.", "71", {"L", "N"}},
+      {" Do you want to enter another size distribution? ", {"Y", "S0001.DAT", "1", "N", "L"}, "x",
+       " Please answer Y or N.", "N", {}},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(std::string(c.prompt) + " answered " + c.bad);
+    fs::remove("QV0001.DAT");
+    std::ofstream("QVNAME.DAT") << "QV0001.DAT\n";
+    ended_early_ = false;
+    std::vector<std::string> answers = c.before;
+    answers.push_back(c.bad);
+    answers.push_back(c.good);
+    answers.insert(answers.end(), c.after.begin(), c.after.end());
+    const auto log = run_with(answers);
+    EXPECT_FALSE(ended_early_);
+    EXPECT_TRUE(fs::exists("QV0001.DAT"));
+    // Asked, the hint on a line of its own within the screen, asked again.
+    ASSERT_EQ(count(log, c.prompt), 2);
+    EXPECT_EQ(count(log, c.hint), 1);
+    EXPECT_LE(std::string(c.hint).size(), 81u);
+    const auto first = std::find(log.begin(), log.end(), c.prompt);
+    const auto hint = std::find(first, log.end(), c.hint);
+    EXPECT_LT(hint, std::find(first + 1, log.end(), c.prompt));
+  }
+}
+
+// Answers every question takes see no hint.
+TEST_F(GravuloDialogue, AnswersTheQuestionsTakeSeeNoHint) {
+  const auto log = run_with({"Y", "S0001.DAT", "1", "Y", "F", "Y", "1", "3", "15", "L", "N"});
+  EXPECT_FALSE(ended_early_);
+  for (const std::string& r : log) {
+    EXPECT_THAT(r, ::testing::Not(HasSubstr("Type ")));
+    EXPECT_THAT(r, ::testing::Not(HasSubstr("Please answer")));
+  }
+}
+
 }  // namespace
 }  // namespace gravulo
