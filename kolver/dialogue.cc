@@ -87,7 +87,10 @@ ChosenInput choose_input(qv::Console& con) {
     const std::string typed = qv::ask_file_name(con, "//\" Enter the full file name for the dist : \"\\", 30);
     ChosenInput chosen;
     chosen.name = trim(typed);
-    if (chosen.name.empty()) continue;
+    if (chosen.name.empty()) {
+      con.message("Type the name of the size-CPFT file to convert.");
+      continue;
+    }
     const auto lines = qv::read_text_lines(chosen.name);
     if (!lines) {
       con.message(qv::cannot_open_message(chosen.name));
