@@ -39,7 +39,10 @@ std::string ask_file(qv::Console& con, std::vector<std::string>& lines) {
   for (;;) {
     const std::string name =
         qv::trim_name(qv::ask_file_name(con, "/,/,\" Enter the full QV####.EXT file name : \",\\", 30));
-    if (name.empty()) continue;
+    if (name.empty()) {
+      con.message("Type the name of the QV data file to fit.");
+      continue;
+    }
     if (auto read = qv::read_text_lines(name)) {
       lines = std::move(*read);
       return name;

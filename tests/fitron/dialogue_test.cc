@@ -102,4 +102,42 @@ TEST_F(FitronDialogue, ARefusedFitLeavesTheFileAndGoesOn) {
   EXPECT_EQ(read_file("ZERO.DAT"), before);
 }
 
+
+// Every question that asks again after an answer it can't take writes a
+// one-line hint first, saying what the question takes: at the range question
+// only y, Y, 1, n, N and 0 answer.
+struct HintCase {
+  const char* prompt;  // the question's last record, asked twice
+  const char* before;
+  const char* bad;
+  const char* hint;
+  const char* good;
+  const char* after;
+};
+
+TEST_F(FitronDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain) {
+  const std::vector<HintCase> cases = {
+      {" Enter the full QV####.EXT file name : ", "Y\n", "", " Type the name of the QV data file to fit.",
+       "QV0001.DAT", "N\nN\n"},
+      {" routine does the fit?  ", "Y\nQV0001.DAT\n", "x", " Please answer Y or N.", "N", "N\n"},
+      {" routine does the fit?  ", "Y\nQV0001.DAT\n", "", " Please answer Y or N.", "0", "N\n"},
+      {" Lower limit, then upper limit: (e.g.  1.0,5.0 )  ", "Y\nQV0001.DAT\nY\n", "1.05;45",
+       " Type 2 numbers, separated by commas or blanks.", "1.05,45", "N\n"},
+      {" Do you want to calculate another file? ", "Y\nQV0001.DAT\nN\n", "7", " Please answer Y or N.", "N", ""},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(std::string(c.prompt) + " answered " + c.bad);
+    write_lines("QV0001.DAT", fitron_test::zv_file_lines("ZV 100/1/.37", 100, 1, 0.37));
+    const auto log = run(std::string(c.before) + c.bad + "\n" + c.good + "\n" + c.after);
+    EXPECT_TRUE(holds(log, " The pattern search's result:"));
+    // Asked, the hint on a line of its own within the screen, asked again.
+    ASSERT_EQ(count_of(log, c.prompt), 2);
+    EXPECT_EQ(count_of(log, c.hint), 1);
+    EXPECT_LE(std::string(c.hint).size(), 81u);
+    const auto first = std::find(log.begin(), log.end(), c.prompt);
+    const auto hint = std::find(first, log.end(), c.hint);
+    EXPECT_LT(hint, std::find(first + 1, log.end(), c.prompt));
+  }
+}
+
 }  // namespace
