@@ -59,6 +59,19 @@ class FitronRun : public ::testing::Test {
     EXPECT_EQ(after[0], qv::format_a(before[0], 66));
     for (size_t i = 2; i < before.size(); ++i) EXPECT_EQ(after[i], qv::format_a(before[i], 76)) << "line " << i + 1;
   }
+  // FITRON run on BAD.DAT holding `lines`: it ends with status 2 and a
+  // message naming the file and holding `message`, and leaves the file as it
+  // was and no other file beside it.
+  void expect_refused_and_kept(const char* what, const std::vector<std::string>& lines, const char* message) {
+    write_lines(dir_ / "BAD.DAT", lines);
+    const std::string before = read_file(dir_ / "BAD.DAT");
+    const ProgramRun r = run_fitron("BAD.DAT");
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find(message), std::string::npos) << what << "\n" << r.out;
+    EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << what;
+    EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << what;
+  }
   qv_test::ScratchDir scratch_;
   const fs::path dir_ = scratch_.path();
 };
@@ -171,16 +184,7 @@ TEST_F(FitronRun, AnUnreadableFileEndsTheProgramAndStaysAsItWas) {
       {"rows that aren't numbers", {"LABEL", "    2", "     1.000     0.00", "   abc      100.00"}, "line 4"},
       {"fewer rows than the count", {"LABEL", "    5", "     1.000     0.00", "     2.000   100.00"}, "line 5"},
   };
-  for (const auto& c : cases) {
-    write_lines(dir_ / "BAD.DAT", c.lines);
-    const std::string before = read_file(dir_ / "BAD.DAT");
-    const ProgramRun r = run_fitron("BAD.DAT");
-    EXPECT_EQ(r.status, 2) << c.what;
-    EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
-    EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
-  }
+  for (const auto& c : cases) expect_refused_and_kept(c.what, c.lines, c.line);
 }
 
 // Rows that are no distribution are refused before anything is fitted or
@@ -198,16 +202,7 @@ TEST_F(FitronRun, RowsThatAreNoDistributionAreRefusedAndTheFileStays) {
        "line 5: the CPFT 150 is not 0 to 100"},
       {"shuffled rows", shuffled, "line 7: the sizes do not rise"},
   };
-  for (const auto& c : cases) {
-    write_lines(dir_ / "BAD.DAT", c.lines);
-    const std::string before = read_file(dir_ / "BAD.DAT");
-    const ProgramRun r = run_fitron("BAD.DAT");
-    EXPECT_EQ(r.status, 2) << c.what;
-    EXPECT_NE(r.out.find("BAD.DAT"), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_EQ(read_file(dir_ / "BAD.DAT"), before) << c.what;
-    EXPECT_EQ(files(), std::vector<std::string>{"BAD.DAT"}) << c.what;
-  }
+  for (const auto& c : cases) expect_refused_and_kept(c.what, c.lines, c.reason);
 }
 
 // The search passes n <= 0 on its way for this file and comes back to the
