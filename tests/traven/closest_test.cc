@@ -18,8 +18,6 @@ namespace {
 
 using traven_reference::literal_closest;
 
-using traven_test::composition_count;
-
 // A made-up distribution on the grid: 100 % down to a top size, then falling
 // to 0 or to a small remainder at the finest size.
 void fill_column(qv::Column& column, int npts, std::mt19937& rng) {
@@ -35,12 +33,7 @@ void fill_column(qv::Column& column, int npts, std::mt19937& rng) {
 
 ClosestInput random_input(std::mt19937& rng, double max_compositions) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  static const int kIncrements[] = {1, 2, 5, 10, 20, 25, 50};
-  int n = 0, increment = 0;
-  do {
-    n = 2 + static_cast<int>(unit(rng) * 9);
-    increment = kIncrements[static_cast<int>(unit(rng) * 7)];
-  } while (composition_count(n, increment) > max_compositions);
+  const auto [n, increment] = traven_test::random_size(rng, max_compositions);
   ClosestInput in = traven_test::closest_full_range(n, increment);
   for (int k = 1; k <= in.n; ++k) {
     if (unit(rng) < 0.35) {

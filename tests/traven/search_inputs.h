@@ -1,6 +1,8 @@
 // Search inputs the tests and the benchmarks build alike.
 #pragma once
 
+#include <random>
+
 #include "common/disttable.h"
 #include "traven/closest.h"
 #include "traven/search.h"
@@ -49,6 +51,24 @@ inline double composition_count(int n, int increment) {
   double c = 1;
   for (int i = 1; i < n; ++i) c = c * (steps + i) / i;
   return c;
+}
+
+// A search's size drawn at random for the tests against the plain loops:
+// 2 to 10 distributions and an increment the dialogue takes, drawn again
+// until every limit 0 to 100 % gives at most max_compositions compositions.
+struct RandomSize {
+  int n = 0;
+  int increment = 0;
+};
+inline RandomSize random_size(std::mt19937& rng, double max_compositions) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  static const int kIncrements[] = {1, 2, 5, 10, 20, 25, 50};
+  RandomSize size;
+  do {
+    size.n = 2 + static_cast<int>(unit(rng) * 9);
+    size.increment = kIncrements[static_cast<int>(unit(rng) * 7)];
+  } while (composition_count(size.n, size.increment) > max_compositions);
+  return size;
 }
 
 }  // namespace traven_test

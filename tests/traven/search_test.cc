@@ -79,12 +79,7 @@ using traven_test::composition_count;
 
 SearchInput random_input(std::mt19937& rng, SearchMode mode, double max_compositions) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  static const int kIncrements[] = {1, 2, 5, 10, 20, 25, 50};
-  int n = 0, increment = 0;
-  do {
-    n = 2 + static_cast<int>(unit(rng) * 9);
-    increment = kIncrements[static_cast<int>(unit(rng) * 7)];
-  } while (composition_count(n, increment) > max_compositions);
+  const auto [n, increment] = traven_test::random_size(rng, max_compositions);
   SearchInput in = full_range(mode, n, increment);
   for (int k = 1; k <= n; ++k) {
     if (unit(rng) < 0.4) {
