@@ -280,11 +280,12 @@ std::string paired_heading(std::string_view label, int line) {
   return heading;
 }
 
-int ask_graph_count(Console& con, Format<> prompt_fmt) {
+int ask_graph_count(Console& con, Format<> prompt_fmt, int most) {
   int count = 0;
   for (;;) {
     con.write(prompt_fmt);
     if (con.read_free(count) && count > 0) break;
+    con.message(whole_number_hint(1, most));
   }
   if (count > kPlotLines) {
     con.write("//\"  Maximum number of files is 6.\"");

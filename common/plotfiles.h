@@ -172,9 +172,10 @@ void show_stored(Console& con, std::string_view data_file_name);
 std::string paired_heading(std::string_view label, int line);
 
 // How many files or lines a graph gets: a positive number, asked again after
-// a read error; above 6 it becomes 6 with the message "  Maximum number of
-// files is 6.".
-int ask_graph_count(Console& con, Format<> prompt_fmt);
+// a read error or a number below 1, after a hint that a whole number from 1
+// to most is taken (most: what a graph of the kind holds, 6 at the most);
+// above 6 it becomes 6 with the message "  Maximum number of files is 6.".
+int ask_graph_count(Console& con, Format<> prompt_fmt, int most = kPlotLines);
 
 // The two title lines of a graph (80 characters each), asked after the record
 // " Enter two title lines: ".

@@ -34,13 +34,15 @@ int ask_plot_type(qv::Console& con) {
     con.write("/\" Which do you want to plot?   \"\\");
     int type = 0;
     if (con.read_free(type) && type >= 1 && type <= kPlotTypes) return type;
+    con.message(qv::whole_number_hint(1, kPlotTypes));
   }
 }
 
 void show_paired_limit(qv::Console& con) { con.write("//\"  Maximum number of files for PSD and HISTO is 3.\""); }
 
 int ask_file_count(qv::Console& con, int type) {
-  int count = qv::ask_graph_count(con, "//\" How many files do you want on this graph?  \"\\");
+  const int most = type == kPairedType ? kMaxPairedFiles : qv::kPlotLines;
+  int count = qv::ask_graph_count(con, "//\" How many files do you want on this graph?  \"\\", most);
   if (type == kPairedType && count > kMaxPairedFiles) {
     show_paired_limit(con);
     count = kMaxPairedFiles;
@@ -82,6 +84,7 @@ std::string ask_relabel(qv::Console& con, const std::string& file, const std::st
       return con.read_text(12);
     }
     if (qv::is_no(c)) return label;
+    con.message(qv::kYesNoHint);
   }
 }
 

@@ -386,4 +386,57 @@ TEST(CurveprepRead, AValueTooWideForItsCellIsRefused) {
   }
 }
 
+// An answer a question can't take gets a one-line hint saying what the
+// question takes, and then the question again; the good answer after it is
+// taken. Answers that are all good see no hint.
+TEST(CurveprepHints, AnAnswerItCantTakeGetsAHintBeforeTheQuestionAgain) {
+  const std::string name = "QV0001.DAT\n";
+  const std::string graph = name + "T\nT\nn\n";  // the file, titles, relabel
+  struct Case {
+    const char* question;
+    std::string answers;
+    const char* hint;
+    const char* asked_again;  // in the first record written after the hint
+  };
+  const Case cases[] = {
+      {"plot type, a letter", "abc\n1\n1\n" + graph + "n\n", " Type a whole number from 1 to 8.", " Plot choices"},
+      {"plot type, above 8", "9\n1\n1\n" + graph + "n\n", " Type a whole number from 1 to 8.", " Plot choices"},
+      {"file count, a letter", "1\nabc\n1\n" + graph + "n\n", " Type a whole number from 1 to 6.",
+       " How many files do you want on this graph?"},
+      {"file count, 0", "1\n0\n1\n" + graph + "n\n", " Type a whole number from 1 to 6.",
+       " How many files do you want on this graph?"},
+      {"file count of the paired plot, below 1", "3\n-1\n1\n" + graph + "n\n", " Type a whole number from 1 to 3.",
+       " How many files do you want on this graph?"},
+      {"relabel, neither yes nor no", "1\n1\n" + name + "T\nT\nx\nn\nn\n", " Please answer Y or N.",
+       " Do you want to relabel file QV0001.DAT"},
+      {"the same files again, neither yes nor no", "1\n1\n" + graph + "y\n1\nx\ny\nT\nT\nn\nn\n",
+       " Please answer Y or N.", " Do you want this graph to have the same number of lines"},
+      {"another plot, neither yes nor no", "1\n1\n" + graph + "q\nn\n", " Please answer Y or N.",
+       " Do you want another plot?"},
+  };
+  const std::vector<std::string> hints = {" Type a whole number from 1 to 8.", " Type a whole number from 1 to 6.",
+                                          " Type a whole number from 1 to 3.", " Please answer Y or N."};
+  int n = 0;
+  for (const Case& c : cases) {
+    Scratch s("hint" + std::to_string(++n));
+    s.write("QV0001.DAT", qv_file("Alumina"));
+    const Session r = run_dialogue(s, c.answers);
+    ASSERT_EQ(r.error, "") << c.question;
+    EXPECT_EQ(count_of(r, c.hint), 1) << c.question;
+    // The good answer after the hint makes the graph.
+    EXPECT_EQ(s.rows("PL0001.DAT").size(), 5u) << c.question;
+    auto next = std::find(r.log.begin(), r.log.end(), c.hint);
+    if (next == r.log.end()) continue;
+    next = std::find_if(next + 1, r.log.end(), [](const std::string& rec) { return !rec.empty(); });
+    ASSERT_NE(next, r.log.end()) << c.question;
+    EXPECT_EQ(next->rfind(c.asked_again, 0), 0u) << c.question << ": " << *next;
+  }
+
+  Scratch good("hint_none");
+  good.write("QV0001.DAT", qv_file("Alumina"));
+  const Session r = run_dialogue(good, "3\n1\n" + graph + "y\n1\ny\nT\nT\nn\nn\n");
+  ASSERT_EQ(r.error, "");
+  for (const std::string& hint : hints) EXPECT_EQ(count_of(r, hint), 0) << hint;
+}
+
 }  // namespace
