@@ -1,5 +1,6 @@
 #include "pointprep/dialogue.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -26,14 +27,18 @@ constexpr std::string_view kShortPrompt =
     "//\"       Corrections?   (Choices are See dist=-2, all OK=0, or pt#)  \"\\";
 
 // Two free-form reals; a read error, or a value no 4-byte real holds, asks
-// again. So does a value at or below the plot table's empty marker (-1.0E25
-// as a 4-byte real): as a cell it would read as empty, and the point would be
-// lost or its Y put beside another point's X.
+// again after a hint. So does a value at or below the plot table's empty
+// marker (-1.0E25 as a 4-byte real), with its message: as a cell it would
+// read as empty, and the point would be lost or its Y put beside another
+// point's X.
 void ask_pair(qv::Console& con, qv::Format<int> prompt_fmt, int point, float& x, float& y) {
   for (;;) {
     con.write(prompt_fmt, point);
     float a = 0, b = 0;
-    if (!con.read_free(a, b) || !std::isfinite(a) || !std::isfinite(b)) continue;
+    if (!con.read_free(a, b) || !std::isfinite(a) || !std::isfinite(b)) {
+      con.message(qv::free_form_hint(2, false));
+      continue;
+    }
     if (a <= qv::kPointprepEmpty || b <= qv::kPointprepEmpty) {
       con.write("//\"  Values of -1.0E25 and below can't be plotted: -1.0E25 marks an empty cell.\"");
       continue;
@@ -63,12 +68,15 @@ void list_points(qv::Console& con, const qv::PlotLine& line) {
   }
 }
 
-// The point count: 0 to 100; a read error asks again.
+// The point count: 0 to 100; a read error asks again after a hint.
 int ask_point_count(qv::Console& con) {
   for (;;) {
     con.write("//\" How many points do you want on this line?  \"\\");
     int n = 0;
-    if (!con.read_free(n)) continue;
+    if (!con.read_free(n)) {
+      con.message(qv::whole_number_hint(0, qv::kLinePoints));
+      continue;
+    }
     if (n < 0) {
       con.write("//\"  \",A,\" is not a number of points: enter 0 to 100.\"", std::to_string(n));
     } else if (n > qv::kLinePoints) {
@@ -118,15 +126,22 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
 }  // namespace
 
 void correct_points(qv::Console& con, qv::PlotLine& line) {
+  // The answers taken: -2, -1, 0, a point's number, or the number after the
+  // last while the line has room for another point.
+  const auto hint = [&] { return qv::whole_number_hint(-2, std::min(line.count + 1, qv::kLinePoints)); };
   for (;;) {
     con.write(kHelp);
     for (;;) {
       int q = 0;
       if (!con.read_free(q)) {
+        con.message(hint());
         con.write(kShortPrompt);
         continue;
       }
-      if (q < -2 || q > line.count + 1) break;  // back to the help screen
+      if (q < -2 || q > line.count + 1) {  // back to the help screen
+        con.message(hint());
+        break;
+      }
       if (q == 0) return;
       if (q == -2) {
         list_points(con, line);

@@ -170,4 +170,70 @@ TEST(PointprepGraphs, LinesWithoutPointsGiveAGraphWithoutRows) {
   }
 }
 
+// An answer a question can't take gets a one-line hint saying what the
+// question takes, and then the question again; the good answer after it is
+// taken. Answers that are all good see no hint.
+TEST(PointprepHints, AnAnswerItCantTakeGetsAHintBeforeTheQuestionAgain) {
+  const std::string rest = "d\nd\nn\n";  // descriptions, no other plot
+  std::string hundred = "1\nT\nT\nA\n100\n";
+  for (int k = 1; k <= 100; ++k) hundred += std::to_string(k) + " 1\n";
+  struct Case {
+    const char* question;
+    std::string answers;
+    const char* hint;
+    const char* asked_again;  // in the first record written after the hint
+  };
+  const Case cases[] = {
+      {"line count, a letter", "abc\n1\nT\nT\nA\n1\n1 2\n0\n" + rest, " Type a whole number from 1 to 6.",
+       " How many lines do you want on this graph?"},
+      {"line count, 0", "0\n1\nT\nT\nA\n1\n1 2\n0\n" + rest, " Type a whole number from 1 to 6.",
+       " How many lines do you want on this graph?"},
+      {"point count, a word", "1\nT\nT\nA\nmany\n1\n1 2\n0\n" + rest, " Type a whole number from 0 to 100.",
+       " How many points do you want on this line?"},
+      {"a point, a semicolon between the values", "1\nT\nT\nA\n1\n1.05;45\n1.05,45\n0\n" + rest,
+       " Type 2 numbers, separated by commas or blanks.", " Enter X and Y values for point #  1:"},
+      {"a point, a value too large to hold", "1\nT\nT\nA\n1\n1e39 2\n1 2\n0\n" + rest,
+       " Type 2 numbers, separated by commas or blanks.", " Enter X and Y values for point #  1:"},
+      {"corrections, a letter", "1\nT\nT\nA\n1\n1 2\nx\n0\n" + rest, " Type a whole number from -2 to 2.",
+       "Corrections?   (Choices are See dist=-2, all OK=0, or pt#)"},
+      {"corrections, above the point after the last", "1\nT\nT\nA\n1\n1 2\n3\n0\n" + rest,
+       " Type a whole number from -2 to 2.", "If you made some mistakes entering the data,"},
+      {"corrections, below -2", "1\nT\nT\nA\n1\n1 2\n-3\n0\n" + rest, " Type a whole number from -2 to 2.",
+       "If you made some mistakes entering the data,"},
+      {"corrections of a full line: no point after the last", hundred + "102\n0\n" + rest,
+       " Type a whole number from -2 to 100.", "If you made some mistakes entering the data,"},
+      {"a corrected point, a letter", "1\nT\nT\nA\n1\n1 2\n1\nabc\n1 3\n0\n" + rest,
+       " Type 2 numbers, separated by commas or blanks.", " Enter X value and Y value for point #   1:"},
+      {"another plot, neither yes nor no", "1\nT\nT\nA\n1\n1 2\n0\nd\nd\nq\nn\n", " Please answer Y or N.",
+       " Do you want another plot?"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const qv_test::ScratchDir scratch("pointprep_hint" + std::to_string(++n));
+    const fs::path dir = scratch.path();
+    std::ofstream(dir / "PLNAME.DAT") << "PL0001.DAT\n";
+    qv_test::ScriptedConsole con(c.answers);
+    pointprep::run(con, dir);
+    const auto& log = con.log();
+    EXPECT_EQ(con.count(c.hint), 1) << c.question;
+    // The good answer after the hint makes the graph.
+    EXPECT_TRUE(fs::exists(dir / "PL0001.DAT")) << c.question;
+    EXPECT_EQ(*qv::read_text_lines(dir / "PLNAME.DAT"), std::vector<std::string>{"PL0002.DAT"}) << c.question;
+    auto next = std::find(log.begin(), log.end(), c.hint);
+    if (next == log.end()) continue;
+    next = std::find_if(next + 1, log.end(), [](const std::string& rec) { return !rec.empty(); });
+    ASSERT_NE(next, log.end()) << c.question;
+    EXPECT_NE(next->find(c.asked_again), std::string::npos) << c.question << ": " << *next;
+  }
+
+  const qv_test::ScratchDir scratch("pointprep_hint_none");
+  std::ofstream(scratch.path() / "PLNAME.DAT") << "PL0001.DAT\n";
+  qv_test::ScriptedConsole con("2\nT\nT\nA\n2\n1 2\n3,4\n-2\n1\n1 3\n3\n5 5\n-1\n1 2\n3 4\n5 6\n0\nB\n0\n0\n"
+                               "d\nd\nd\nd\nn\n");
+  pointprep::run(con, scratch.path());
+  EXPECT_EQ(con.count_containing(" Type "), 0);
+  EXPECT_EQ(con.count_containing(" Please answer"), 0);
+  EXPECT_TRUE(fs::exists(scratch.path() / "PL0001.DAT"));
+}
+
 }  // namespace
