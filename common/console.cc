@@ -182,11 +182,15 @@ std::string ask_text(Console& con, Format<> prompt_fmt, int width) {
   return con.read_text(width);
 }
 
-std::optional<std::string> read_file_name(Console& con, int width) {
+std::optional<std::string> read_file_name(Console& con, int width, BlankName blank) {
   const std::string line = con.read_line();
   const std::size_t first = line.find_first_not_of(" \t");
   std::string name = first == std::string::npos ? std::string() : line.substr(first);
   name.erase(name.find_last_not_of(" \t") + 1);
+  if (name.empty() && blank == BlankName::Refused) {
+    con.message(kFileNameHint);
+    return std::nullopt;
+  }
   if (name.size() > static_cast<std::size_t>(width)) {
     con.message("The name " + name + " is longer than " + std::to_string(width) +
                 " characters; give a shorter name or path.");
@@ -196,10 +200,10 @@ std::optional<std::string> read_file_name(Console& con, int width) {
   return name;
 }
 
-std::string ask_file_name(Console& con, Format<> prompt_fmt, int width) {
+std::string ask_file_name(Console& con, Format<> prompt_fmt, int width, BlankName blank) {
   for (;;) {
     con.write(prompt_fmt);
-    if (std::optional<std::string> name = read_file_name(con, width)) return *name;
+    if (std::optional<std::string> name = read_file_name(con, width, blank)) return *name;
   }
 }
 

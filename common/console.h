@@ -115,6 +115,8 @@ bool is_no(char c);
 // The one-line hints written before a question is asked again after an
 // answer it can't take, saying what it takes (within the 80 columns).
 inline constexpr std::string_view kYesNoHint = "Please answer Y or N.";
+// After a blank answer to a file-name question.
+inline constexpr std::string_view kFileNameHint = "Type the name of a file.";
 // "Type a whole number from 2 to 10."
 std::string whole_number_hint(int lowest, int highest);
 // "Type one of 1, 2, 5, 10, 20, 25 or 50."
@@ -131,24 +133,37 @@ bool ask_yes_no(Console& con, Format<> prompt_fmt);
 // Writes prompt_fmt, reads values in free form, and asks again (the hint,
 // then the prompt) after a read error.
 template <class... T>
-void ask_free(Console& con, Format<> prompt_fmt, T&... out) {
+void ask_free_hinted(Console& con, Format<> prompt_fmt, std::string_view hint, T&... out) {
   for (;;) {
     con.write(prompt_fmt);
     if (con.read_free(out...)) return;
-    con.message(free_form_hint(static_cast<int>(sizeof...(T)), (std::is_integral_v<T> && ...)));
+    con.message(hint);
   }
+}
+
+// The same with the hint that names the count and kind of the values.
+template <class... T>
+void ask_free(Console& con, Format<> prompt_fmt, T&... out) {
+  ask_free_hinted(con, prompt_fmt, free_form_hint(static_cast<int>(sizeof...(T)), (std::is_integral_v<T> && ...)),
+                  out...);
 }
 
 // Writes prompt_fmt and reads a text of the given width.
 std::string ask_text(Console& con, Format<> prompt_fmt, int width);
 
+// What a file-name question does with a blank answer: hands it to the
+// caller (who takes it up in its own way), or refuses it with kFileNameHint.
+enum class BlankName { Returned, Refused };
+
 // Reads a file name for a field of the given width, without its leading
 // and trailing blanks and padded to the width. A longer name is refused
 // with a message (nullopt): cut to the field it could name another file.
-std::optional<std::string> read_file_name(Console& con, int width = 30);
+// A blank answer is returned padded, or refused with the hint (nullopt).
+std::optional<std::string> read_file_name(Console& con, int width = 30, BlankName blank = BlankName::Returned);
 
-// Writes prompt_fmt and reads a file name, asking again while it is too long.
-std::string ask_file_name(Console& con, Format<> prompt_fmt, int width = 30);
+// Writes prompt_fmt and reads a file name, asking again while it is too long
+// (or blank, when blanks are refused).
+std::string ask_file_name(Console& con, Format<> prompt_fmt, int width = 30, BlankName blank = BlankName::Returned);
 
 // Why a file given by the user can't be opened, for a message: "The file
 // NAME can't be opened: there is no such file." and the like.

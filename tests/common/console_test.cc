@@ -91,6 +91,21 @@ TEST(Answers, FileNamesLongerThanTheirFieldAreRefusedNotCut) {
   EXPECT_EQ(cannot_open_message("."), "The file . can't be opened: it is a folder.");
 }
 
+// A blank file name is no name: where the caller has no word of its own
+// for it, the question says so and asks again. A caller that takes up blank
+// names itself gets them back, with no word.
+TEST(Answers, BlankFileNamesGetAHintBeforeTheQuestionAgain) {
+  Screen s("\n \t \nQV0001.DAT\n");
+  EXPECT_EQ(ask_file_name(s.con, "\" Name: \"\\", 30, BlankName::Refused), "QV0001.DAT" + std::string(20, ' '));
+  const std::vector<std::string> expected = {" Name: ", " Type the name of a file.", " Name: ",
+                                             " Type the name of a file.", " Name: "};
+  EXPECT_EQ(s.con.log(), expected);
+
+  Screen returned("  \n");
+  EXPECT_EQ(read_file_name(returned.con, 12), std::string(12, ' '));
+  EXPECT_TRUE(returned.con.log().empty());
+}
+
 TEST(Answers, AskFreeAsksAgainAfterAReadError) {
   Screen s("abc\n2.5\n");
   float x = 0;
@@ -125,6 +140,12 @@ TEST(Hints, SayWhatTheQuestionTakes) {
                                              " Two values : "};
   EXPECT_EQ(s.con.log(), expected);
   EXPECT_FLOAT_EQ(b, 45);
+  // A question with a hint of its own writes that one.
+  Screen own("abc\n7\n");
+  int n = 0;
+  ask_free_hinted(own.con, "\" Count : \"\\", "Type how many, from 1 to 9.", n);
+  EXPECT_EQ(own.con.log(), (std::vector<std::string>{" Count : ", " Type how many, from 1 to 9.", " Count : "}));
+  EXPECT_EQ(n, 7);
   // The shape factor: a value outside 0.5 to 20 gets the hint too.
   Screen sf("25\n1.37\n");
   EXPECT_FLOAT_EQ(ask_shape_factor_prompt_only(sf.con), 1.37f);
