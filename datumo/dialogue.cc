@@ -134,7 +134,8 @@ DistType ask_type(qv::Console& con) {
 Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
   for (;;) {
     float dl = 0, ds = 0, n = 0;
-    qv::ask_free(con, "//\"           Enter DL,Ds,n For Z-V Dist :\"\\", dl, ds, n);
+    qv::ask_free_hinted(con, "//\"           Enter DL,Ds,n For Z-V Dist :\"\\",
+                        "Type DL and Ds in um and then n, separated by commas or blanks.", dl, ds, n);
     if (!(dl > 0 && dl <= kMaxTop_um)) {
       con.message(" DL must be between Ds and 3360 um.");
       continue;
@@ -162,7 +163,8 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
 Distribution ask_andreasen(qv::Console& con) {
   for (;;) {
     float dl = 0, n = 0;
-    qv::ask_free(con, "//\"           Enter DL, n For Andreasen Dist :\"\\", dl, n);
+    qv::ask_free_hinted(con, "//\"           Enter DL, n For Andreasen Dist :\"\\",
+                        "Type DL in um and then n, separated by commas or blanks.", dl, n);
     if (!(dl > 0 && dl <= kMaxTop_um)) {
       con.message(" DL must be between Ds and 3360 um.");
       continue;
@@ -186,10 +188,12 @@ Distribution ask_andreasen(qv::Console& con) {
 
 namespace {
 
+constexpr std::string_view kSizeHint = "Type a size in um.";
+
 float ask_d99(qv::Console& con) {
   for (;;) {
     float v = 0;
-    qv::ask_free(con, "//\"   Enter the micron size at 99 CPFT : \"\\", v);
+    qv::ask_free_hinted(con, "//\"   Enter the micron size at 99 CPFT : \"\\", kSizeHint, v);
     if (v > 0 && v <= kMaxTop_um) return v;
     con.message(" 99PFT Value must be between 0.0 and 3360 um.");
   }
@@ -198,7 +202,8 @@ float ask_d99(qv::Console& con) {
 float ask_gsd(qv::Console& con) {
   for (;;) {
     float v = 0;
-    qv::ask_free(con, "//\"   Enter the Geometric Standard Deviation : \"\\", v);
+    qv::ask_free_hinted(con, "//\"   Enter the Geometric Standard Deviation : \"\\",
+                        "Type a number greater than 1.", v);
     if (!(v > 0)) {
       con.message(" Sigma G must be positive.");
     } else if (!(v > 1)) {
@@ -213,7 +218,7 @@ float ask_gsd(qv::Console& con) {
 float ask_d50(qv::Console& con, float d99_um) {
   for (;;) {
     float v = 0;
-    qv::ask_free(con, "//\"   Enter the micron size at 50 CPFT : \"\\", v);
+    qv::ask_free_hinted(con, "//\"   Enter the micron size at 50 CPFT : \"\\", kSizeHint, v);
     if (v > 0 && (d99_um < 0 || v < d99_um)) return v;
     con.message(" 50 PFT size must be < 99 PFT size and positive.");
   }
@@ -225,12 +230,13 @@ Distribution ask_log_normal(qv::Console& con) {
   for (;;) {
     float d99 = -1, gsd = -1, d50 = -1;
     int first_choice = 0, second_choice = 0;
-    qv::ask_free(con,
-                 "//\" Two of the following three parameters will specify\"/3X,\" the log normal distribution:         \""
-                 "//3X,\"          (1) 99 CPFT Value\"/3X,\"          (2) Geometric Standard Deviation\""
-                 "/3X,\"          (3) 50 CPFT Value\"//3X,\"  Enter the numbers (1,2, or 3) for the two that are\","
-                 "\" available : \"\\",
-                 first_choice, second_choice);
+    qv::ask_free_hinted(
+        con,
+        "//\" Two of the following three parameters will specify\"/3X,\" the log normal distribution:         \""
+        "//3X,\"          (1) 99 CPFT Value\"/3X,\"          (2) Geometric Standard Deviation\""
+        "/3X,\"          (3) 50 CPFT Value\"//3X,\"  Enter the numbers (1,2, or 3) for the two that are\","
+        "\" available : \"\\",
+        "Type two of the numbers 1, 2 and 3, separated by commas or blanks.", first_choice, second_choice);
     const bool valid = first_choice >= 1 && first_choice <= 3 && second_choice >= 1 && second_choice <= 3 &&
                        first_choice != second_choice;
     if (!valid) {
@@ -279,10 +285,16 @@ int enter_points(qv::Console& con, qv::Column& size, qv::Column& cpft) {
     float s = 0, c = 100;
     if (i == 1) {
       con.write("/5X,\"Enter Size (UM) at CPFT=100 %, Point #\",I3,\": \"\\", i);
-      if (!con.read_free(s)) continue;
+      if (!con.read_free(s)) {
+        con.message("Type the size in um, or a negative value to end the entry.");
+        continue;
+      }
     } else {
       con.write("/5X,\"Enter Size (UM), and CPFT  for Point #\",I3,\": \"\\", i);
-      if (!con.read_free(s, c)) continue;
+      if (!con.read_free(s, c)) {
+        con.message("Type the size in um and the CPFT, or two negative values to end the entry.");
+        continue;
+      }
     }
     if (s > kMaxSize_um) {
       con.message(" MAX SIZE MUST BE LESS THAN 3360 UM.");
@@ -308,6 +320,8 @@ int enter_points(qv::Console& con, qv::Column& size, qv::Column& cpft) {
   return qv::kMaxPoints;
 }
 
+constexpr std::string_view kSizeAndCpftHint = "Type the size in um and the CPFT, separated by commas or blanks.";
+
 constexpr std::string_view kShortPrompt =
     "//\"       Corrections?   (Choices are See dist=-2,\",\" all OK=0, or pt#)  \"\\";
 
@@ -331,7 +345,10 @@ Distribution experimental_entry(qv::Console& con) {
     }
     explain = false;
     int k = 0;
-    if (!con.read_free(k)) continue;
+    if (!con.read_free(k)) {
+      con.message(qv::whole_number_hint(-2, n + 1));
+      continue;
+    }
     if (k < -2 || k > n + 1) {
       explain = true;
       continue;
@@ -365,6 +382,7 @@ Distribution experimental_entry(qv::Console& con) {
     for (;;) {
       con.write("/\" Enter correct size, and CPFT for point # \",I3,\": \"\\", k);
       if (con.read_free(size[k], cpft[k])) break;
+      con.message(kSizeAndCpftHint);
     }
   }
 }

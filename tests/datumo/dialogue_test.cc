@@ -12,6 +12,7 @@
 
 #include "common/console.h"
 #include "common/fields.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
 namespace datumo {
@@ -240,6 +241,83 @@ TEST(ExperimentalEntry, HundredPointsEndTheEntryAndNoneCanBeAdded) {
   EXPECT_EQ(s.count_containing("Point #101"), 0);
   EXPECT_EQ(s.count(kCorrections), 1);
   EXPECT_EQ(s.count_containing("point #101 can't be added"), 1);
+}
+
+// Every question that asks again after an answer it can't take, without a
+// refusal of its own, first says in one line what it takes. The answers
+// given are a whole run; the bad answer goes in before answer number at.
+struct HintCase {
+  const std::vector<std::string>* run;
+  size_t at;
+  std::string bad;
+  std::string prompt;  // the question's first line
+  std::string hint;
+};
+
+const std::vector<std::string> kZvRun = {"y", "z", "HINTS", "1", "100,1,0.37", "n"};
+const std::vector<std::string> kAndreasenRun = {"y", "a", "HINTS", "1", "100,0.37", "n"};
+const std::vector<std::string> kD99AndD50Run = {"y", "l", "HINTS", "1", "1,3", "10", "2", "n"};
+const std::vector<std::string> kGsdAndD50Run = {"y", "l", "HINTS", "1", "2,3", "2", "5", "n"};
+const std::vector<std::string> kTypedRun = {"y", "e", "HINTS", "1", "1000", "100,50", "10,10", "-1,-1",
+                                            "2", "100,50", "0", "n"};
+
+const HintCase kHintCases[] = {
+    {&kZvRun, 0, "x", "Do you want to skip the introductory remarks?", "Please answer Y or N."},
+    {&kZvRun, 1, "q", "Enter Z for Z-V Distribution,", "Please answer Z, L, A or E."},
+    {&kZvRun, 3, "25", "Enter appropriate Shape Factor for this", "Type a shape factor from 0.5 to 20."},
+    {&kZvRun, 4, "1.05;45", "Enter DL,Ds,n For Z-V Dist :",
+     "Type DL and Ds in um and then n, separated by commas or blanks."},
+    {&kZvRun, 5, "7", "Do you want to enter another size distribution?", "Please answer Y or N."},
+    {&kAndreasenRun, 4, "abc", "Enter DL, n For Andreasen Dist :",
+     "Type DL in um and then n, separated by commas or blanks."},
+    {&kD99AndD50Run, 4, "1;3", "Two of the following three parameters will specify",
+     "Type two of the numbers 1, 2 and 3, separated by commas or blanks."},
+    {&kD99AndD50Run, 4, "1.5,3", "Two of the following three parameters will specify",
+     "Type two of the numbers 1, 2 and 3, separated by commas or blanks."},
+    {&kD99AndD50Run, 5, "ten", "Enter the micron size at 99 CPFT", "Type a size in um."},
+    {&kD99AndD50Run, 6, "2um?", "Enter the micron size at 50 CPFT", "Type a size in um."},
+    {&kGsdAndD50Run, 5, "wide", "Enter the Geometric Standard Deviation", "Type a number greater than 1."},
+    {&kTypedRun, 4, "abc", "Enter Size (UM) at CPFT=100 %, Point #  1",
+     "Type the size in um, or a negative value to end the entry."},
+    {&kTypedRun, 5, "100;50", "Enter Size (UM), and CPFT  for Point #  2",
+     "Type the size in um and the CPFT, or two negative values to end the entry."},
+    // Three points typed: the menu takes -2 to N + 1.
+    {&kTypedRun, 8, "ok", "Corrections?", "Type a whole number from -2 to 4."},
+    {&kTypedRun, 9, "100 um", "Enter correct size, and CPFT for point #   2",
+     "Type the size in um and the CPFT, separated by commas or blanks."},
+};
+
+struct RunOutcome {
+  int asked = 0;     // how often the question's first line was written
+  std::string file;   // the QV data file stored
+};
+
+RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& c,
+                       ::testing::AssertionResult* hinted = nullptr) {
+  qv_test::ScratchDir dir;
+  dir.enter();
+  dir.write("QVNAME.DAT", "QV0001.DAT\n");
+  Script s(answers);
+  run(s.con);
+  if (hinted) *hinted = qv_test::hint_then_asked_again(s, c.prompt, c.hint);
+  return {s.count_containing(c.prompt), dir.read("QV0001.DAT")};
+}
+
+TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) {
+  for (const HintCase& c : kHintCases) {
+    SCOPED_TRACE(c.prompt + " <- " + c.bad);
+    const RunOutcome clean = run_answers(*c.run, c);
+    std::vector<std::string> answers = *c.run;
+    answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(c.at), c.bad);
+    ::testing::AssertionResult hinted = ::testing::AssertionFailure();
+    const RunOutcome with_bad = run_answers(answers, c, &hinted);
+    EXPECT_TRUE(hinted);
+    EXPECT_LE(c.hint.size(), 79u);  // one line of the screen after the leading blank
+    EXPECT_EQ(with_bad.asked, clean.asked + 1);
+    // The good answer then gives the file the clean run gives.
+    EXPECT_FALSE(clean.file.empty());
+    EXPECT_EQ(with_bad.file, clean.file);
+  }
 }
 
 }  // namespace

@@ -35,4 +35,22 @@ int ScriptedConsole::index_of(std::string_view record) const {
   return at == log().end() ? -1 : static_cast<int>(at - log().begin());
 }
 
+::testing::AssertionResult hint_then_asked_again(const ScriptedConsole& s, std::string_view prompt,
+                                                 std::string_view hint) {
+  const std::string message = std::string(" ").append(hint);
+  const int at = s.index_of(message);
+  if (at < 0) return ::testing::AssertionFailure() << "no record \"" << message << "\"";
+  if (s.count(message) != 1) return ::testing::AssertionFailure() << s.count(message) << " records " << message;
+  const int asked = s.find(prompt);
+  if (asked < 0 || asked > at) return ::testing::AssertionFailure() << "\"" << prompt << "\" not asked before the hint";
+  const int size = static_cast<int>(s.log().size());
+  int next = at + 1;
+  while (next < size && s.log()[static_cast<size_t>(next)].empty()) ++next;
+  if (s.find(prompt, next) != next) {
+    const std::string after = next < size ? s.log()[static_cast<size_t>(next)] : "the end";
+    return ::testing::AssertionFailure() << "after the hint comes \"" << after << "\", not \"" << prompt << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace qv_test

@@ -2,6 +2,8 @@
 // pause does nothing, and every record written is kept for the test to look at.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -42,6 +44,12 @@ class ScriptedConsole {
   // The console the dialogue under test is given.
   qv::Console con;
 };
+
+// Whether an answer a question can't take was followed by the message hint,
+// once, and then at once (after the empty records of line ends) by the
+// question again: the record holding prompt, which must also come before it.
+::testing::AssertionResult hint_then_asked_again(const ScriptedConsole& s, std::string_view prompt,
+                                                 std::string_view hint);
 
 // The answers, one a line, as the keyboard gives them.
 std::string answer_lines(const std::vector<std::string>& answers);
