@@ -1,6 +1,8 @@
 #include "zrx/dialogue.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fields.h"
@@ -102,9 +104,9 @@ Mode ask_mode(qv::Console& con) {
 // has no fit (the FITRON message has been shown).
 bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label, float& shape_factor) {
   for (;;) {
-    const std::string name = qv::ask_file_name(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30);
-    const std::string path = qv::trim_name(name);
-    if (path.empty()) continue;
+    const std::string name = qv::ask_file_name(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30,
+                                               qv::BlankName::Refused);
+    const std::string path = qv::trim_name(name);  // a blank name has been refused
     const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
     if (!lines) {
       con.message(qv::cannot_open_message(path));
@@ -152,7 +154,8 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
 void ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
   for (;;) {
     float n = 0, dl = 0;
-    qv::ask_free(con, "/,/,20X,\" Enter distribution modulus n and DL : \"\\", n, dl);
+    qv::ask_free_hinted(con, "/,/,20X,\" Enter distribution modulus n and DL : \"\\",
+                        "Type n and then DL in um, separated by commas or blanks.", n, dl);
     const Problem p = check_dl_mode(dl, n);
     if (p == Problem::None) {
       in.n = n;
@@ -164,12 +167,13 @@ void ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
   label = qv::ask_text(con, "/,/,\" Enter a 12 character short label for this file: \"\\", 12);
 }
 
-// Asks for one value until it is accepted by check.
+// Asks for one value until it is accepted by check; hint is written after
+// an answer that is no number.
 template <class Check>
-float ask_checked(qv::Console& con, qv::Format<> prompt, Check check) {
+float ask_checked(qv::Console& con, qv::Format<> prompt, std::string_view hint, Check check) {
   for (;;) {
     float v = 0;
-    qv::ask_free(con, prompt, v);
+    qv::ask_free_hinted(con, prompt, hint, v);
     const Problem p = check(v);
     if (p == Problem::None) return v;
     con.message(refusal_text(p));
@@ -188,16 +192,18 @@ SlurryUnit ask_slurry_unit(qv::Console& con) {
     if (c == 'W' || c == 'w') return SlurryUnit::Weight;
     if (c == 'V' || c == 'v') return SlurryUnit::Volume;
     if (c == 'S' || c == 's') return SlurryUnit::SpecificGravity;
+    con.message("Please answer W, V or S.");
   }
 }
 
 void ask_common_inputs(qv::Console& con, Inputs& in) {
   in.ssa_m2_per_g = ask_checked(
       con, "/,/,5X,\" Enter the measured Specific Surface Area (SSA) in m**2/g : \"\\",
+      "Type the surface area in m**2/g, a number above 0.",
       [](float v) { return v > 0 ? Problem::None : Problem::NonPositiveSurfaceArea; });
   in.rho_g_per_cc =
       ask_checked(con, "/,/,15X,\" Enter the Particle Density in g/cm**3 : \"\\",
-                  [](float v) {
+                  "Type the density in g/cm**3, a number above 1 and at most 25.", [](float v) {
                     if (!(v > 1)) return Problem::DensityNotAboveLiquid;
                     return v <= kMaxParticleDensity ? Problem::None : Problem::DensityTooHigh;
                   });
@@ -213,9 +219,20 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
     }
     return "/,/,10X,\" Enter the specific gravity of the slurry : \"\\";
   }();
+  const std::string_view hint = [&]() -> std::string_view {
+    switch (in.unit) {
+      case SlurryUnit::Weight:
+        return "Type the weight % solids, a number above 0 and at most 100.";
+      case SlurryUnit::Volume:
+        return "Type the volume % solids, a number above 0 and at most 100.";
+      case SlurryUnit::SpecificGravity:
+        break;
+    }
+    return "Type the specific gravity, a number above 1 and at most the particle density.";
+  }();
   for (;;) {
     float v = 0;
-    qv::ask_free(con, prompt, v);
+    qv::ask_free_hinted(con, prompt, hint, v);
     if (check_slurry(in.unit, v, in.rho_g_per_cc) == Problem::None) {
       in.slurry_value = v;
       break;

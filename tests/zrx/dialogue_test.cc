@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
 namespace zrx {
@@ -28,6 +32,88 @@ TEST(ModeQuestion, OnlyQOrDSelectAMode) {
   EXPECT_THROW(run(s.con), qv::EndOfInput);
   EXPECT_EQ(s.count("          Enter QV for an QV file or DL if you already have the values : "), 3);
   EXPECT_EQ(s.count("                Enter the full QV####.EXT file name : "), 1);
+}
+
+// Every question that asks again after an answer it can't take, without a
+// refusal of its own, first says in one line what it takes. The answers
+// given are a whole run; the bad answer goes in before answer number at.
+struct HintCase {
+  const std::vector<std::string>* run;
+  size_t at;
+  std::string bad;
+  std::string prompt;  // the question's first line
+  std::string hint;
+};
+
+// A fitted file (Z-V DL 20, n 0.5, SF 1.20, so no shape factor is asked).
+const std::vector<std::string> kFitted = {
+    "SAMPLE A              SSA=  0.74170  ZRX=  0.60330E+11  SF=  1.20",
+    "    5       LEAST SQS DL=    20.000 Ds=0.400 n=0.5000 SUM SQS= 0.12345678D-01",
+    "     1.000    22.36",
+    "     2.000    31.62     9.26   0.01234     0.22    25.00 0.123E+10 0.456E+10",
+    "     5.000    50.00    18.38   0.01111     0.20    30.00 0.111E+09 0.333E+10",
+    "    10.000    70.71    20.71   0.00999     0.18    35.00 0.222E+08 0.222E+09",
+    "    20.000   100.00    29.29   0.00888     0.09    40.00 0.111E+07 0.111E+07",
+};
+
+const std::vector<std::string> kFileRun = {"Y", "Q", "QV0003.DAT", "2.0", "2.65", "W", "50", "N"};
+const std::vector<std::string> kDlRun = {"Y", "D", "0.37 20", "DL TWENTY", "5", "2.65", "V", "30", "1.5", "N"};
+const std::vector<std::string> kGravityRun = {"Y", "Q", "QV0003.DAT", "2.0", "2.65", "S", "1.45", "N"};
+
+const HintCase kHintCases[] = {
+    {&kFileRun, 0, "x", "Do you want to skip the introductory remarks?", "Please answer Y or N."},
+    {&kFileRun, 1, "X", "Do you want to run the ZRX calculation", "Please answer QV or DL."},
+    {&kFileRun, 2, "", "Enter the full QV####.EXT file name : ", "Type the name of a file."},
+    {&kFileRun, 2, "  \t ", "Enter the full QV####.EXT file name : ", "Type the name of a file."},
+    {&kFileRun, 3, "abc", "Enter the measured Specific Surface Area (SSA) in m**2/g : ",
+     "Type the surface area in m**2/g, a number above 0."},
+    {&kFileRun, 4, "heavy", "Enter the Particle Density in g/cm**3 : ",
+     "Type the density in g/cm**3, a number above 1 and at most 25."},
+    {&kFileRun, 5, "G", "Enter the solids content of the slurry:", "Please answer W, V or S."},
+    {&kFileRun, 6, "half", "Enter the solids content in weight % solids : ",
+     "Type the weight % solids, a number above 0 and at most 100."},
+    {&kFileRun, 7, "7", "Do you want to calculate ZRX for another distribution?", "Please answer Y or N."},
+    {&kDlRun, 2, "1.05;45", "Enter distribution modulus n and DL : ",
+     "Type n and then DL in um, separated by commas or blanks."},
+    {&kDlRun, 7, "30%", "Enter the solids content in volume % solids : ",
+     "Type the volume % solids, a number above 0 and at most 100."},
+    {&kDlRun, 8, "cube", "Enter appropriate Shape Factor for this", "Type a shape factor from 0.5 to 20."},
+    {&kGravityRun, 6, "1.45g", "Enter the specific gravity of the slurry : ",
+     "Type the specific gravity, a number above 1 and at most the particle density."},
+};
+
+struct RunOutcome {
+  int asked = 0;     // how often the question's first line was written
+  std::string file;  // the QV data file stored
+};
+
+RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& c,
+                       ::testing::AssertionResult* hinted = nullptr) {
+  qv_test::ScratchDir dir;
+  dir.enter();
+  dir.write("QVNAME.DAT", "QV0007.DAT\n");
+  dir.write_lines("QV0003.DAT", kFitted, "\r\n");
+  Screen s(answers);
+  run(s.con);
+  if (hinted) *hinted = qv_test::hint_then_asked_again(s, c.prompt, c.hint);
+  return {s.count_containing(c.prompt), dir.read("QV0007.DAT")};
+}
+
+TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) {
+  for (const HintCase& c : kHintCases) {
+    SCOPED_TRACE(c.prompt + " <- \"" + c.bad + "\"");
+    const RunOutcome clean = run_answers(*c.run, c);
+    std::vector<std::string> answers = *c.run;
+    answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(c.at), c.bad);
+    ::testing::AssertionResult hinted = ::testing::AssertionFailure();
+    const RunOutcome with_bad = run_answers(answers, c, &hinted);
+    EXPECT_TRUE(hinted);
+    EXPECT_LE(c.hint.size(), 79u);  // one line of the screen after the leading blank
+    EXPECT_EQ(with_bad.asked, clean.asked + 1);
+    // The good answer then gives the file the clean run gives.
+    EXPECT_FALSE(clean.file.empty());
+    EXPECT_EQ(with_bad.file, clean.file);
+  }
 }
 
 }  // namespace
