@@ -191,10 +191,9 @@ void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
     } else {
       con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
     }
-    const std::optional<std::string> typed = qv::read_file_name(con);
-    if (!typed) continue;
+    const std::optional<std::string> typed = qv::read_file_name(con, 30, qv::BlankName::Refused);
+    if (!typed) continue;  // too long or blank: said so, asked again
     const std::string name = trim(*typed);
-    if (name.empty()) continue;
     std::error_code error;
     const std::optional<std::vector<std::string>> lines =
         std::filesystem::is_regular_file(name, error) ? qv::read_text_lines(name) : std::nullopt;

@@ -174,4 +174,16 @@ TEST_F(TravenRun, AnswersItCantTakeGetAHintBeforeTheQuestionAgain) {
   EXPECT_EQ(count("Enter the number of distributions to be mixed (2-10):"), 3) << r.out;
 }
 
+// A blank file name is no name: a hint, then the file name again.
+TEST_F(TravenRun, ABlankFileNameGetsAHintBeforeTheNameAgain) {
+  const ProgramRun r = run_traven("Y\nM\n2\nE\n ");
+  EXPECT_EQ(r.status, 3) << r.out;  // the answers (a blank name last) end at the name asked again
+  const std::vector<std::string> lines = qv_test::screen_lines(r.out);
+  const auto hint = std::find(lines.begin(), lines.end(), "Type the name of a file.");
+  ASSERT_NE(hint, lines.end()) << r.out;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Type the name of a file."), 1) << r.out;
+  EXPECT_EQ(std::count(lines.begin(), hint, "                         for dist # 1 : "), 1) << r.out;
+  EXPECT_EQ(std::count(hint, lines.end(), "                         for dist # 1 : "), 1) << r.out;
+}
+
 }  // namespace
