@@ -102,6 +102,11 @@ void show_remarks(qv::Console& con) {
   qv::end_screen(con);
 }
 
+// What the experimental-or-Z-V questions and the Z-V parameter questions
+// take, said before they are asked again.
+constexpr std::string_view kExperimentalOrZvHint = "Please answer E or Z.";
+constexpr std::string_view kZentraVolmHint = "Type DL and Ds in um and then n, separated by commas or blanks.";
+
 Mode ask_mode(qv::Console& con) {
   for (;;) {
     con.write(
@@ -257,6 +262,7 @@ qv::Column ask_target_curve(qv::Console& con) {
       break;
     }
     if (c == 'E' || c == 'e' || c == '0') break;
+    con.message(kExperimentalOrZvHint);
   }
   BlendGrid scratch = new_blend_grid(1);
   if (!zentra_volm) {
@@ -267,7 +273,10 @@ qv::Column ask_target_curve(qv::Console& con) {
   for (;;) {
     float dl = 0, ds = 0, n = 0;
     con.write("//\" Enter DL,Ds,n for the Z-V target curve (Ds = 0: Andreasen) : \"\\");
-    if (!con.read_free(dl, ds, n)) continue;
+    if (!con.read_free(dl, ds, n)) {
+      con.message(kZentraVolmHint);
+      continue;
+    }
     if (const std::string why = check_target_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
       con.message(why);
       continue;
@@ -281,7 +290,10 @@ void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k) {
   for (;;) {
     float dl = 0, ds = 0, n = 0;
     con.write("//\" Enter DL,Ds,n for Z-V distribution #\",I2,\" : \"\\", k);
-    if (!con.read_free(dl, ds, n)) continue;
+    if (!con.read_free(dl, ds, n)) {
+      con.message(kZentraVolmHint);
+      continue;
+    }
     if (const std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
       con.message(why);
       continue;
@@ -320,6 +332,7 @@ BlendSetup setup_dialogue(qv::Console& con) {
           break;
         }
         if (c == 'E' || c == 'e' || c == '0') break;
+        con.message(kExperimentalOrZvHint);
       }
     }
     at(setup.zentra_volm, k) = zentra_volm;
@@ -398,7 +411,10 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
     for (int k = 1; k < n; ++k) {
       for (;;) {
         con.write("//\" Enter the percentage of distribution #\",I2,\" (0.0 TO 100.0): \"\\", k);
-        if (!con.read_free(percent[k]) || !(percent[k] >= 0.0f && percent[k] <= 100.0f)) continue;
+        if (!con.read_free(percent[k]) || !(percent[k] >= 0.0f && percent[k] <= 100.0f)) {
+          con.message("Type a percentage from 0.0 to 100.0.");
+          continue;
+        }
         if (const std::string why = over_100_percent(typed_total, percent[k], k); !why.empty()) {
           con.message(why);
           continue;

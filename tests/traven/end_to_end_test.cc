@@ -174,6 +174,25 @@ TEST_F(TravenRun, AnswersItCantTakeGetAHintBeforeTheQuestionAgain) {
   EXPECT_EQ(count("Enter the number of distributions to be mixed (2-10):"), 3) << r.out;
 }
 
+// The experimental-or-Z-V question, the Z-V parameters and the percentages
+// of a blend say what they take before they are asked again.
+TEST_F(TravenRun, DistributionAndPercentageQuestionsGiveAHint) {
+  const ProgramRun r = run_traven("Y\nM\n2\nX\nZ\nabc\n100,1,0.37\n1\nZ\n50,0.5,0.37\n1\nY\nN\n150\n50\nN\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> lines = qv_test::screen_lines(r.out);
+  const auto once_before = [&](const std::string& hint, const std::string& question) {
+    const auto at = std::find(lines.begin(), lines.end(), hint);
+    ASSERT_NE(at, lines.end()) << hint << "\n" << r.out;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), hint), 1) << hint << "\n" << r.out;
+    const auto next = std::find_if(at + 1, lines.end(), [](const std::string& l) { return !l.empty(); });
+    ASSERT_NE(next, lines.end()) << hint;
+    EXPECT_EQ(next->rfind(question, 0), 0u) << hint << " is followed by " << *next;
+  };
+  once_before("Please answer E or Z.", "Will distribution # 1 be experimental (E) OR Z-V (Z) ?");
+  once_before("Type DL and Ds in um and then n, separated by commas or blanks.", "Enter DL,Ds,n for Z-V distribution # 1 :");
+  once_before("Type a percentage from 0.0 to 100.0.", "Enter the percentage of distribution # 1 (0.0 TO 100.0):");
+}
+
 // A blank file name is no name: a hint, then the file name again.
 TEST_F(TravenRun, ABlankFileNameGetsAHintBeforeTheNameAgain) {
   const ProgramRun r = run_traven("Y\nM\n2\nE\n ");
