@@ -51,6 +51,14 @@ Files contents(const fs::path& dir) {
   return out;
 }
 
+// A program left out of this build (a library it needs is missing) is said
+// and passed over, as its own tests are.
+bool built(const std::string& program) {
+  if (fs::exists(fs::path(QV_BIN_DIR) / program)) return true;
+  std::printf("%s is not built in this configuration: its runs are left out\n", program.c_str());
+  return false;
+}
+
 fs::path fresh_folder(const std::string& name) {
   const fs::path dir = qv_test::scratch_root() / ("whole_files_" + name);
   fs::remove_all(dir);
@@ -161,12 +169,10 @@ std::vector<Writer> writers() {
 TEST(KilledPrograms, LeaveEveryFileWholeAndNoTemporaryFile) {
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   std::mt19937 random(20261226);
-  int kills = 0, killed_midway = 0, temporaries = 0;
+  int kills = 0, killed_midway = 0, temporaries = 0, writers_built = 0;
   for (const Writer& w : writers()) {
-    if (!fs::exists(fs::path(QV_BIN_DIR) / w.program)) {
-      ADD_FAILURE() << w.program << " is not built";
-      continue;
-    }
+    if (!built(w.program)) continue;
+    ++writers_built;
     const fs::path dir = fresh_folder(w.program);
     fill(dir, w.files);
     const auto t0 = Clock::now();
@@ -220,7 +226,7 @@ TEST(KilledPrograms, LeaveEveryFileWholeAndNoTemporaryFile) {
   // machine so busy that the time bound cut the rounds short, fewer kills
   // were made; those made still count.
   if (Clock::now() < deadline) {
-    EXPECT_GE(kills, 200);
+    EXPECT_GE(kills, 25 * writers_built);
   }
   EXPECT_GE(killed_midway, kills / 4);
   std::printf("%d kills, %d while the program ran, %d left a temporary file the next run removed\n", kills,
@@ -240,6 +246,7 @@ TEST(FileSizeLimit, StopsTheWriteWithAMessageAndLeavesNoPartialFile) {
   EXPECT_FALSE(fs::exists(dir / "QV0101.DAT"));
   EXPECT_EQ(contents(dir), (Files{{"QVNAME.DAT", "QV0102.DAT\n"}}));
 
+  if (!built("fitron")) return;
   const std::string zrx_file = seed("zrx_fitted", "zrx_output.dat");
   ASSERT_GT(zrx_file.size(), 4096u);
   fill(dir, {{"QV0007.DAT", zrx_file}});
@@ -279,6 +286,7 @@ TEST(OnlyRegularFiles, AFifoOrADeviceIsRefusedAndTheNameAskedAgain) {
        "1\n1\nFIFO\nDEV\nIN.DAT\nT\nT\nn\nn\n", false},
   };
   for (const auto& c : cases) {
+    if (!built(c.program)) continue;
     const fs::path dir = fresh_folder(std::string("fifo_") + c.program);
     fill(dir, c.files);
     ASSERT_EQ(::mkfifo((dir / "PIPE.DAT").c_str(), 0600), 0);
