@@ -107,6 +107,19 @@ void show_remarks(qv::Console& con) {
 constexpr std::string_view kExperimentalOrZvHint = "Please answer E or Z.";
 constexpr std::string_view kZentraVolmHint = "Type DL and Ds in um and then n, separated by commas or blanks.";
 
+// Asks an experimental-or-Z-V question (its prompt written by write_prompt)
+// until the answer is one of its letters; true for Z-V.
+template <class WritePrompt>
+bool ask_experimental_or_zentra_volm(qv::Console& con, WritePrompt write_prompt) {
+  for (;;) {
+    write_prompt();
+    const char c = con.read_letter();
+    if (c == 'Z' || c == 'z' || c == '1') return true;
+    if (c == 'E' || c == 'e' || c == '0') return false;
+    con.message(kExperimentalOrZvHint);
+  }
+}
+
 Mode ask_mode(qv::Console& con) {
   for (;;) {
     con.write(
@@ -253,17 +266,8 @@ void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
 void load_experimental(qv::Console& con, BlendGrid& grid, int k) { load_file(con, grid, k, false); }
 
 qv::Column ask_target_curve(qv::Console& con) {
-  bool zentra_volm = false;
-  for (;;) {
-    con.write("//\" Will the target curve be experimental (E) OR Z-V (Z) ? \"\\");
-    const char c = con.read_letter();
-    if (c == 'Z' || c == 'z' || c == '1') {
-      zentra_volm = true;
-      break;
-    }
-    if (c == 'E' || c == 'e' || c == '0') break;
-    con.message(kExperimentalOrZvHint);
-  }
+  const bool zentra_volm = ask_experimental_or_zentra_volm(
+      con, [&] { con.write("//\" Will the target curve be experimental (E) OR Z-V (Z) ? \"\\"); });
   BlendGrid scratch = new_blend_grid(1);
   if (!zentra_volm) {
     load_file(con, scratch, 1, true);
@@ -324,16 +328,8 @@ BlendSetup setup_dialogue(qv::Console& con) {
   for (int k = 1; k <= n; ++k) {
     bool zentra_volm = false;
     if (setup.mode == Mode::DensestPacking || setup.mode == Mode::ClosestCurve || setup.mode == Mode::MixOnly) {
-      for (;;) {
-        con.write("//\" Will distribution #\",I2,\" be experimental (E) OR Z-V (Z) ? \"\\", k);
-        const char c = con.read_letter();
-        if (c == 'Z' || c == 'z' || c == '1') {
-          zentra_volm = true;
-          break;
-        }
-        if (c == 'E' || c == 'e' || c == '0') break;
-        con.message(kExperimentalOrZvHint);
-      }
+      zentra_volm = ask_experimental_or_zentra_volm(
+          con, [&] { con.write("//\" Will distribution #\",I2,\" be experimental (E) OR Z-V (Z) ? \"\\", k); });
     }
     at(setup.zentra_volm, k) = zentra_volm;
     if (zentra_volm) {
