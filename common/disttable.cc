@@ -94,74 +94,79 @@ bool fits_on_grid(int n, const Column& size, const Column& cpft) {
   return working_grid(n, size, cpft).reaches_finest;
 }
 
-void PORCALC(int mode, int& n, Column& size, Column& cpft, float& poros, float expo, int opt) {
-  std::array<float, kMaxPoints + 1> g{}, frac{};
-  int m_count = 0;
-  if (mode == 1) {
-    m_count = std::min(n, kMaxPoints);
-    for (int m = 1; m <= m_count; ++m) {
-      g[m] = size[m];
-      frac[m] = static_cast<float>(cpft[m] / 100.0);
-    }
-  } else {
-    const int count = std::min(n, kMaxPoints);
-    WorkingGrid w = working_grid(count, size, cpft);
-    g = w.g;
-    m_count = w.m;
-    int p = w.k;
-    for (int m = 1; m <= m_count; ++m) {
-      float f = 0;
-      for (;;) {
-        if (kDown * size[p] < g[m] && g[m] <= kUp * size[p]) {
-          f = cpft[p];
-          break;
-        }
-        if (p == count) {  // no input point below: extrapolate from the two finest
-          if (cpft[count] <= 0) f = 0;
-          else if (count == 1) f = cpft[1];
-          else f = log_log(size, cpft, count - 1, count, g[m]);
-          break;
-        }
-        if (m < m_count && size[p] < g[m]) {  // above the coarsest 100 % point
-          f = 100;
-          break;
-        }
-        if (g[m] <= kDown * size[p] && g[m] > kUp * size[p + 1]) {  // between p and p+1
-          if (cpft[p] <= 0) f = 0;
-          else if (cpft[p + 1] > 0) f = log_log(size, cpft, p, p + 1, g[m]);
-          else if (p == 1) f = 100;  // nothing above the top to extrapolate from: flat
-          else f = log_log(size, cpft, p - 1, p, g[m]);
-          break;
-        }
-        ++p;
-      }
-      frac[m] = static_cast<float>(f / 100.0);
-    }
-    if (opt == 2) {
-      for (int m = 1; m <= m_count; ++m) {
-        size[m] = g[m];
-        cpft[m] = static_cast<float>(100.0 * frac[m]);
-      }
-    }
-    n = m_count;
-  }
+namespace PORCALC {
+namespace {
 
-  // Calculated minimum porosity.
-  if (m_count <= 1) {
-    poros = 40;
-    return;
+// A distribution on the grid as the conversion holds it: the grid sizes
+// g(1..M) and the fractions finer F(1..M), CPFT/100 in 4 bytes.
+struct GridFractions {
+  std::array<float, kMaxPoints + 1> g{}, frac{};
+  int m = 0;
+};
+
+// The points as they are, taken to be on the grid.
+GridFractions as_on_grid(int n, const Column& size, const Column& cpft) {
+  GridFractions d;
+  d.m = std::min(n, kMaxPoints);
+  for (int m = 1; m <= d.m; ++m) {
+    d.g[m] = size[m];
+    d.frac[m] = static_cast<float>(cpft[m] / 100.0);
   }
-  const float d = static_cast<float>(1.0 - frac[m_count]);
-  if (d <= 0) {  // no material between the top and the finest size
-    poros = 40;
-    return;
+  return d;
+}
+
+// The conversion: the points interpolated onto the working grid.
+GridFractions interpolated(int n, const Column& size, const Column& cpft) {
+  GridFractions d;
+  const int count = std::min(n, kMaxPoints);
+  WorkingGrid w = working_grid(count, size, cpft);
+  d.g = w.g;
+  d.m = w.m;
+  int p = w.k;
+  for (int m = 1; m <= d.m; ++m) {
+    float f = 0;
+    for (;;) {
+      if (kDown * size[p] < d.g[m] && d.g[m] <= kUp * size[p]) {
+        f = cpft[p];
+        break;
+      }
+      if (p == count) {  // no input point below: extrapolate from the two finest
+        if (cpft[count] <= 0) f = 0;
+        else if (count == 1) f = cpft[1];
+        else f = log_log(size, cpft, count - 1, count, d.g[m]);
+        break;
+      }
+      if (m < d.m && size[p] < d.g[m]) {  // above the coarsest 100 % point
+        f = 100;
+        break;
+      }
+      if (d.g[m] <= kDown * size[p] && d.g[m] > kUp * size[p + 1]) {  // between p and p+1
+        if (cpft[p] <= 0) f = 0;
+        else if (cpft[p + 1] > 0) f = log_log(size, cpft, p, p + 1, d.g[m]);
+        else if (p == 1) f = 100;  // nothing above the top to extrapolate from: flat
+        else f = log_log(size, cpft, p - 1, p, d.g[m]);
+        break;
+      }
+      ++p;
+    }
+    d.frac[m] = static_cast<float>(f / 100.0);
   }
+  return d;
+}
+
+// The calculated minimum porosity of a grid distribution, the sum started at
+// class j0.
+float minimum_porosity(const GridFractions& d, int j0) {
+  const int m_count = d.m;
+  const auto& frac = d.frac;
+  if (m_count <= 1) return 40;
+  const float dm = static_cast<float>(1.0 - frac[m_count]);
+  if (dm <= 0) return 40;  // no material between the top and the finest size
   std::array<float, kMaxPoints + 1> x{};
-  x[1] = static_cast<float>((1.0 - frac[1]) / d);
-  for (int j = 2; j <= m_count; ++j) x[j] = static_cast<float>((frac[j - 1] - static_cast<double>(frac[j])) / d);
+  x[1] = static_cast<float>((1.0 - frac[1]) / dm);
+  for (int j = 2; j <= m_count; ++j) x[j] = static_cast<float>((frac[j - 1] - static_cast<double>(frac[j])) / dm);
   const float s = grid_step();
-  const float w = static_cast<float>((100.0 - std::pow(10.0, 2.0 - static_cast<double>(expo) * s)) / 100.0);
-  const int j0 = mode == 2 ? 2 : 1;
+  const float w = static_cast<float>((100.0 - std::pow(10.0, 2.0 - static_cast<double>(kExponent) * s)) / 100.0);
   double run = 0;
   float smax = 0;
   for (int j = j0; j <= m_count; ++j) {
@@ -169,10 +174,30 @@ void PORCALC(int mode, int& n, Column& size, Column& cpft, float& poros, float e
     smax = std::max(smax, sj);
     run += x[j];
   }
-  poros = smax > 0 ? static_cast<float>(40.0 * (1.0 - 1.0 / smax)) : 40.0f;
+  return smax > 0 ? static_cast<float>(40.0 * (1.0 - 1.0 / smax)) : 40.0f;
 }
 
-void porosity_column(int mode, const Column& size, const Column& cpft, int n, int t0, Column& poros) {
+}  // namespace
+
+void to_grid(int& n, Column& size, Column& cpft) {
+  const GridFractions d = interpolated(n, size, cpft);
+  for (int m = 1; m <= d.m; ++m) {
+    size[m] = d.g[m];
+    cpft[m] = static_cast<float>(100.0 * d.frac[m]);
+  }
+  n = d.m;
+}
+
+int grid_count(int n, const Column& size, const Column& cpft) { return interpolated(n, size, cpft).m; }
+
+float porosity(Mode mode, int n, const Column& size, const Column& cpft) {
+  if (mode == Mode::OnGrid) return minimum_porosity(as_on_grid(n, size, cpft), 1);
+  return minimum_porosity(interpolated(n, size, cpft), mode == Mode::InterpolatedClass2 ? 2 : 1);
+}
+
+}  // namespace PORCALC
+
+void porosity_column(PORCALC::Mode mode, const Column& size, const Column& cpft, int n, int t0, Column& poros) {
   Column cp = cpft;
   cp[n + 1] = 0;
   for (int i = 1; i <= std::min(t0, n); ++i) poros[i] = 40;
@@ -191,10 +216,7 @@ void porosity_column(int mode, const Column& size, const Column& cpft, int n, in
       h[j] = v <= 0 ? 0.0f : static_cast<float>(v);
       s[j] = size[t0 + j - 1];
     }
-    int count = m;
-    float p = 40;
-    PORCALC(mode, count, s, h, p, 0.37f, 1);
-    poros[r] = p;
+    poros[r] = PORCALC::porosity(mode, m, s, h);
   }
 }
 
@@ -207,7 +229,7 @@ DistTable compute_table(const Column& size, const Column& cpft, int n, float sha
   }
   t.size[n + 1] = 0;
   t.cpft[n + 1] = 0;
-  porosity_column(1, t.size, t.cpft, n, 1, t.poros);
+  porosity_column(PORCALC::Mode::OnGrid, t.size, t.cpft, n, 1, t.poros);
 
   Column d{}, q{};
   for (int i = 1; i < n; ++i) d[i] = static_cast<float>(std::sqrt(static_cast<double>(t.size[i]) * t.size[i + 1]));

@@ -45,16 +45,34 @@ inline float stored_float(double x) {
 // pi as the suite takes it (a 4-byte value).
 constexpr float kPi = 3.14159f;
 
-// Puts a distribution on the grid and computes its calculated minimum
-// porosity (percent).
-//  mode 1: SIZE/CPFT are on the grid already and used as they are;
-//  any other mode: they are interpolated onto the grid first (CPFT(1) must be
-//  100); mode 2 also starts the porosity sum at class 2.
-//  opt 2 (with mode != 1): the grid distribution is written back into size,
-//  cpft and n. n becomes the grid count M whenever mode != 1.
-// When the material between the top and the finest size is nil the porosity
-// is 40.
-void PORCALC(int mode, int& n, Column& size, Column& cpft, float& poros, float expo, int opt);
+// PORCALC's two duties: putting a distribution measured at arbitrary sizes
+// on the grid, and the calculated minimum porosity of a distribution.
+namespace PORCALC {
+
+// How the SIZE and CPFT given are taken (the routine's MODE 1, 0 and 2).
+enum class Mode {
+  OnGrid,              // on the grid already: used as they are
+  Interpolated,        // interpolated onto the grid first (CPFT(1) must be 100)
+  InterpolatedClass2,  // interpolated first, and the porosity sum starts at class 2
+};
+
+// The exponent of the porosity's class weight.
+constexpr float kExponent = 0.37f;
+
+// Puts a measured distribution on the fourth-root-of-two grid: SIZE and CPFT
+// are interpolated onto the grid (CPFT(1) must be 100) and n becomes the grid
+// count M.
+void to_grid(int& n, Column& size, Column& cpft);
+
+// The grid count M that the conversion of these points gives.
+int grid_count(int n, const Column& size, const Column& cpft);
+
+// The calculated minimum porosity (percent) of n points taken as the mode
+// says. When the material between the top and the finest size is nil the
+// porosity is 40.
+float porosity(Mode mode, int n, const Column& size, const Column& cpft);
+
+}  // namespace PORCALC
 
 // Whether PORCALC's interpolation of these points reaches their finest size
 // within the 100 grid points (a span of more than 99 grid steps does not).
@@ -74,9 +92,9 @@ struct DistTable {
 
 // The calculated porosity column from row t0 down (rows 1..t0 get 40): row R
 // is the porosity of the material from size(t0) down to size(R),
-// renormalised to 100 %, by PORCALC(mode, R-t0+1, ...). A renormalisation by
-// 100 - 100 gives 40.
-void porosity_column(int mode, const Column& size, const Column& cpft, int n, int t0, Column& poros);
+// renormalised to 100 %, by PORCALC::porosity(mode, R-t0+1, ...). A
+// renormalisation by 100 - 100 gives 40.
+void porosity_column(PORCALC::Mode mode, const Column& size, const Column& cpft, int n, int t0, Column& poros);
 
 // DATUMO's table (also GRAVULO's): the distribution on the grid with
 // CPFT(1) = 100, the shape factor; porosity column from row 1.

@@ -88,8 +88,7 @@ Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cp
   d.n = n;
   d.size = size;
   d.cpft = cpft;
-  float poros = 0;
-  qv::PORCALC(2, d.n, d.size, d.cpft, poros, 0.37f, 2);
+  qv::PORCALC::to_grid(d.n, d.size, d.cpft);
   return d;
 }
 

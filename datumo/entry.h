@@ -29,7 +29,7 @@ void repair_order(int n, qv::Column& size);
 // past the entry limits come from the corrections menu.
 std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft);
 
-// Puts typed points on the grid: PORCALC(2, N, SIZE, CPFT, POROS, 0.37, 2).
+// Puts typed points on the grid: PORCALC::to_grid.
 Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft);
 
 }  // namespace datumo

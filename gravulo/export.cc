@@ -208,8 +208,7 @@ Points export_points(const std::string& file, const Export& ex) {
 }
 
 Points to_grid(const std::string& file, Points points) {
-  float porosity = 0;
-  qv::PORCALC(2, points.count, points.size_um, points.cpft, porosity, 0.37f, 2);
+  qv::PORCALC::to_grid(points.count, points.size_um, points.cpft);
   if (points.count < 2) {
     throw ExportRefusal(file + ": the points all lie at one grid size, " + shown(points.size_um[1]) +
                         " um; a distribution needs two.");

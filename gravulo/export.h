@@ -73,8 +73,7 @@ int mass_maximum(const Readings& mass, int n);
 // than two points and sizes that don't fall.
 Points export_points(const std::string& file, const Export& ex);
 
-// Puts the points on the fourth-root-of-two grid (PORCALC mode 2, the
-// porosity discarded). Refuses points that leave fewer than two grid sizes
+// Puts the points on the fourth-root-of-two grid (PORCALC::to_grid). Refuses points that leave fewer than two grid sizes
 // (all of them within 0.01 % of one grid size).
 Points to_grid(const std::string& file, Points points);
 

@@ -90,8 +90,7 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   qv::take_sizes_onto_grid(written, n, qv::porcalc_grid());
   qv::Column s = written, c = cpft;
   int m = n;
-  float porosity_unused = 0;
-  qv::PORCALC(2, m, s, c, porosity_unused, 0.37f, 2);
+  qv::PORCALC::to_grid(m, s, c);
   grid.interpolated = true;
   grid.n = m;
   // The point below the finest input size exists only because that size is
@@ -141,7 +140,7 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   while (t0 < n && cp[t0 + 1] >= 100) ++t0;
 
   qv::DistTable t;
-  qv::porosity_column(1, gs, cp, n, t0, t.poros);
+  qv::porosity_column(qv::PORCALC::Mode::OnGrid, gs, cp, n, t0, t.poros);
 
   double total = 0;
   for (int i = n; i >= 1; --i) {

@@ -86,7 +86,7 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
   for (int i = 1; i <= npts; ++i) {
     if (t.cpft[i] == 100.0f) out.t0 = i;
   }
-  qv::porosity_column(1, t.size, t.cpft, npts, out.t0, t.poros);
+  qv::porosity_column(qv::PORCALC::Mode::OnGrid, t.size, t.cpft, npts, out.t0, t.poros);
   return out;
 }
 

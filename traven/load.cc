@@ -104,8 +104,7 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
   // grid size would start the conversion one grid size higher. The placement
   // below puts the rows on the blend grid's sizes.
   qv::take_sizes_onto_grid(size, m, qv::porcalc_grid());
-  float porosity = 0;  // not used: the blend computes its own
-  qv::PORCALC(2, m, size, cpft, porosity, 0.37f, 2);
+  qv::PORCALC::to_grid(m, size, cpft);
 
   // The grid index of the first converted size: within 2 % of it.
   const double first_size = size[1];

@@ -168,7 +168,7 @@ Problem check_porosity_column(const WorkingTable& w) {
 
 qv::Column porosity_column(Mode mode, const WorkingTable& w) {
   qv::Column poros{};
-  qv::porosity_column(mode == Mode::DL ? 1 : 0, w.size, w.cpft, w.m, 1, poros);
+  qv::porosity_column(mode == Mode::DL ? qv::PORCALC::Mode::OnGrid : qv::PORCALC::Mode::Interpolated, w.size, w.cpft, w.m, 1, poros);
   return poros;
 }
 

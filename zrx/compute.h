@@ -79,8 +79,8 @@ Problem check_measured(const qv::Column& size, const qv::Column& cpft, int count
 WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int count, float dl_um, float n);
 
 // The porosity column of the working table: F(1) = 40, F(i) the calculated
-// porosity of points 1..i renormalised, by PORCALC in mode 0 (QV file: the
-// points are put on the grid) or 1 (DL: they are on it).
+// porosity of points 1..i renormalised, by PORCALC interpolated (QV file: the
+// points are put on the grid) or on the grid (DL: they are on it).
 Problem check_porosity_column(const WorkingTable& w);
 qv::Column porosity_column(Mode mode, const WorkingTable& w);
 

@@ -92,8 +92,7 @@ inline Powder typed_powder(std::mt19937& rng, float sf) {
     cpft *= 0.45 + unit(rng) * 0.4;
   }
   d.n = points;
-  float poros = 0;
-  qv::PORCALC(2, d.n, d.size, d.cpft, poros, 0.37f, 2);
+  qv::PORCALC::to_grid(d.n, d.size, d.cpft);
   return from_distribution(d, sf, "typed");
 }
 

@@ -40,8 +40,7 @@ struct Expect {
 };
 
 void convert_and_check(Column size, Column cpft, int n, int m_expected, std::initializer_list<Expect> rows) {
-  float poros = 0;
-  PORCALC(2, n, size, cpft, poros, 0.37f, 2);
+  PORCALC::to_grid(n, size, cpft);
   ASSERT_EQ(n, m_expected);
   for (const auto& r : rows) {
     EXPECT_EQ(f(size[r.index], 10, 3), r.size) << r.index;
@@ -82,8 +81,7 @@ TEST(Conversion, WhereTheGridStartsAndEnds) {
   for (const auto& c : cases) {
     Column s = column({c.top, 100}), p = column({100, 30});
     int n = 2;
-    float poros;
-    PORCALC(2, n, s, p, poros, 0.37f, 2);
+    PORCALC::to_grid(n, s, p);
     EXPECT_EQ(f(s[1], 10, 3), c.first) << c.why;
     EXPECT_EQ(p[1], 100.0f) << c.why;
   }
@@ -92,28 +90,26 @@ TEST(Conversion, WhereTheGridStartsAndEnds) {
   Column s = column({grid_size(10), grid_size(11), grid_size(12)});
   Column p = column({100, 60, 30});
   int n = 3;
-  float poros;
-  PORCALC(2, n, s, p, poros, 0.37f, 2);
+  PORCALC::to_grid(n, s, p);
   EXPECT_EQ(n, 4);
   EXPECT_NEAR(p[4], 100 * std::pow(10.0, std::log10(0.3) + (std::log10(0.3) - std::log10(0.6))), 0.01);
   s = column({grid_size(10), grid_size(11), grid_size(12)});
   p = column({100, 60, 0});
   n = 3;
-  PORCALC(2, n, s, p, poros, 0.37f, 2);
+  PORCALC::to_grid(n, s, p);
   EXPECT_EQ(n, 3);
   // A lower point at 0 % under the top point: flat at 100.
   s = column({1000, 500});
   p = column({100, 0});
   n = 2;
-  PORCALC(2, n, s, p, poros, 0.37f, 2);
+  PORCALC::to_grid(n, s, p);
   EXPECT_EQ(p[3], 100.0f);
 }
 
 TEST(Conversion, OptionOneLeavesTheArraysButReturnsTheGridCount) {
   Column s = column({1000, 100, 10}), p = column({100, 50, 10});
   int n = 3;
-  float poros = 0;
-  PORCALC(2, n, s, p, poros, 0.37f, 1);
+  n = PORCALC::grid_count(n, s, p);
   EXPECT_EQ(n, 29);
   EXPECT_EQ(s[1], 1000.0f);
   EXPECT_EQ(p[2], 50.0f);
@@ -132,15 +128,15 @@ TEST(Porosity, FiguresOfTheRoutine) {
   // All material in one class: Smax = 1/w.
   Column s = column({10, 8}), p = column({100, 0});
   int n = 2;
-  PORCALC(1, n, s, p, poros, 0.37f, 1);
+  poros = PORCALC::porosity(PORCALC::Mode::OnGrid, n, s, p);
   EXPECT_EQ(f(poros, 6, 2), " 37.51");
   // One point, and nothing between top and bottom: 40.
   n = 1;
-  PORCALC(1, n, s, p, poros, 0.37f, 1);
+  poros = PORCALC::porosity(PORCALC::Mode::OnGrid, n, s, p);
   EXPECT_EQ(poros, 40.0f);
   Column both = column({100, 100});
   n = 2;
-  PORCALC(1, n, s, both, poros, 0.37f, 1);
+  poros = PORCALC::porosity(PORCALC::Mode::OnGrid, n, s, both);
   EXPECT_EQ(poros, 40.0f);
 }
 
@@ -174,14 +170,14 @@ TEST(PorosityColumn, StartsAtTheFinest100Row) {
   Column s = column({grid_size(5), grid_size(6), grid_size(7), grid_size(8)});
   Column p = column({100, 100, 50, 10});
   Column por{};
-  porosity_column(1, s, p, 4, 2, por);
+  porosity_column(PORCALC::Mode::OnGrid, s, p, 4, 2, por);
   EXPECT_EQ(por[1], 40.0f);
   EXPECT_EQ(por[2], 40.0f);
   // Row 3: the material from size 2 down to size 3 alone, one class.
   EXPECT_EQ(f(por[3], 6, 2), " 37.51");
   // A renormalisation by 100 - 100 gives 40.
   Column flat = column({100, 100, 100});
-  porosity_column(1, s, flat, 3, 1, por);
+  porosity_column(PORCALC::Mode::OnGrid, s, flat, 3, 1, por);
   EXPECT_EQ(por[2], 40.0f);
 }
 

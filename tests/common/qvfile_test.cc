@@ -337,8 +337,7 @@ TEST(TakeSizesOntoGrid, AFileWrittenOnTheGridConvertsRowForRow) {
   EXPECT_EQ(size[1], grid_size(47));
   EXPECT_EQ(size[3], grid_size(49));
   int n = 3;
-  float poros;
-  PORCALC(2, n, size, cpft, poros, 0.37f, 2);
+  PORCALC::to_grid(n, size, cpft);
   EXPECT_EQ(n, 3);
   EXPECT_EQ(cpft[3], 0.0f);
   EXPECT_FLOAT_EQ(cpft[2], 1.16f);

@@ -129,8 +129,7 @@ TEST(GeneratedExport, GivesItsDistributionBackOnTheGrid) {
     const testing::ExportData d = testing::settle(run);
     Points p = export_points("S0001.DAT", read(d));
     const Points readings = p;
-    float porosity = 0;
-    qv::PORCALC(2, p.count, p.size_um, p.cpft, porosity, 0.37f, 2);
+    qv::PORCALC::to_grid(p.count, p.size_um, p.cpft);
     ASSERT_GT(p.count, 20);
     const double first_time = static_cast<double>(d.time_hundredths[1]) / 100.0;
     const double time_rounding = 0.5 * 0.005 / first_time;  // relative, in the size

@@ -65,10 +65,7 @@ inline LiteralRun literal_search(const SearchInput& in, bool keep_notice = false
         for (int k = 1; k <= in.n; ++k) sum_b += in.cpft[k][i] * static_cast<double>(pct[k]);
         b[i] = static_cast<float>(sum_b);
       }
-      int npts = in.npts;
-      qv::Column size = in.size;
-      float porosity = 0;
-      qv::PORCALC(1, npts, size, b, porosity, 0.37f, 1);
+      const float porosity = qv::PORCALC::porosity(qv::PORCALC::Mode::OnGrid, in.npts, in.size, b);
       if (value[20] < porosity) return;
       int pos = 1;
       while (pos <= 20 && !(value[pos] > porosity)) ++pos;

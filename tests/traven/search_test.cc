@@ -333,10 +333,7 @@ TEST(SearchPorosity, MatchesPorcalcBitForBit) {
     fill_cpft(in, 1 + round % 40, rng, round % 3 == 0);
     qv::Column b = in.cpft[1];
     if (round % 7 == 0) b[in.npts] = 100;  // nothing between top and finest size
-    int npts = in.npts;
-    qv::Column size = in.size;
-    float expected = 0;
-    qv::PORCALC(1, npts, size, b, expected, 0.37f, 1);
+    const float expected = qv::PORCALC::porosity(qv::PORCALC::Mode::OnGrid, in.npts, in.size, b);
     ASSERT_EQ(blend_porosity(b.data(), in.npts), expected) << round;
   }
 }
