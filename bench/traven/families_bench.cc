@@ -1,8 +1,10 @@
 // TRAVEN's searches on the input families that defeat cutting branches off:
 // identical powders (one powder's lots), evenly spread and grouped SSAs,
 // Z-V files made by DATUMO, 18 realistic sets from the three models and
-// typed points, and the densest packing of ten realistic and of ten
-// identical distributions. Ten distributions at 1 % each, on 2 workers (run
+// typed points, and the densest packing of ten realistic distributions
+// (files and typed Z-V; files and TRAVEN's blends of them; one
+// laboratory's ten blends of the same three powders) and of ten identical
+// distributions. Ten distributions at 1 % each, on 2 workers (run
 // under taskset -c 0,1); the same families cut down to six distributions at
 // 2 % beside the plain nested loops.
 //
@@ -138,6 +140,41 @@ int register_all() {
     add("D/identical/n10/inc1", densest_input({}, std::vector<ZvTyped>(10, typed[0]), 1), false);
     add("D/identical/n6/inc1", densest_input({}, std::vector<ZvTyped>(6, typed[0]), 1), true);
     add("D/identical/n6/inc2", densest_input({}, std::vector<ZvTyped>(6, typed[0]), 2), true);
+  }
+
+  // Densest packing over five DATUMO files, one or two of each model, and
+  // five blends of them mixed by TRAVEN and loaded back from their blend
+  // files.
+  {
+    const std::vector<Powder> files = {zv_powder(100, 1, 0.37f, 1),          zv_powder(600, 8, 0.45f, 2.44f),
+                                       andreasen_powder(300, 0.4f, 1.37f),   log_normal_powder(20, 2.2f, 1),
+                                       andreasen_powder(40, 0.5f, 1.18f)};
+    const std::vector<Powder> blends = {
+        blend_powder({files[0], files[1]}, {30}),
+        blend_powder({files[2], files[3], files[4]}, {20, 30}),
+        blend_powder({files[0], files[2], files[4]}, {50, 25}),
+        blend_powder({files[1], files[3]}, {60}),
+        blend_powder(files, {20, 20, 20, 20}),
+    };
+    std::vector<Powder> ten = files;
+    ten.insert(ten.end(), blends.begin(), blends.end());
+    add("D/files-and-blends/n10/inc1", densest_input(ten, {}, 1), false);
+    const std::vector<Powder> six = {files[0], files[1], files[2], blends[0], blends[1], blends[2]};
+    add("D/files-and-blends/n6/inc2", densest_input(six, {}, 2), true);
+  }
+
+  // A laboratory's usual set: ten blends of the same coarse, medium and fine
+  // powders in different proportions.
+  {
+    const std::vector<Powder> parts = {zv_powder(2000, 150, 0.9f, 1.37f), andreasen_powder(250, 0.45f, 1),
+                                       log_normal_powder(5, 2.0f, 2.44f)};
+    static const float kPercent[10][2] = {{60, 25}, {50, 30}, {40, 40}, {70, 10}, {30, 30},
+                                          {20, 50}, {55, 35}, {45, 20}, {35, 50}, {65, 30}};
+    std::vector<Powder> ten;
+    for (const auto& p : kPercent) ten.push_back(blend_powder(parts, {p[0], p[1]}));
+    add("D/blends-of-three/n10/inc1", densest_input(ten, {}, 1), false);
+    const std::vector<Powder> six(ten.begin(), ten.begin() + 6);
+    add("D/blends-of-three/n6/inc2", densest_input(six, {}, 2), true);
   }
   return 0;
 }

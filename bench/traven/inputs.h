@@ -1,10 +1,12 @@
 // Inputs for TRAVEN's search benchmarks made the way users make them:
 // QV data files from DATUMO's models (as their headers carry SSA and ZRX:
 // F8.5 and E12.5), Z-V distributions typed into TRAVEN, and blends of
-// those, on TRAVEN's grid.
+// such files mixed by TRAVEN, stored as its blend files and loaded back,
+// all on TRAVEN's grid.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "common/disttable.h"
+#include "common/qvfile.h"
 #include "datumo/models.h"
 #include "tests/traven/search_inputs.h"
 #include "traven/blend.h"
@@ -29,6 +32,7 @@ using traven::SearchMode;
 struct Powder {
   float ssa = 0;
   double zrx = 0;
+  float sf = 0;            // the header's shape factor
   datumo::Distribution d;  // on the model grid, index 1 the largest
   std::string what;
 };
@@ -51,6 +55,7 @@ inline Powder from_distribution(const datumo::Distribution& d, float shape_facto
   const qv::DistTable t = qv::compute_table(d.size, d.cpft, d.n, shape_factor);
   p.ssa = header_ssa(t.ssa);
   p.zrx = header_zrx(t.zrx);
+  p.sf = shape_factor;
   p.what = std::move(what);
   return p;
 }
@@ -139,6 +144,52 @@ inline std::vector<Powder> realistic_powders(unsigned seed) {
   return out;
 }
 
+// Puts a powder's file on the grid as distribution k, as TRAVEN loads it.
+inline void load_powder(traven::BlendGrid& grid, int k, const Powder& p) {
+  qv::QvPoints points;
+  points.count = p.d.n;
+  for (int i = 1; i <= p.d.n; ++i) {
+    points.size[i] = p.d.size[i];
+    points.cpft[i] = p.d.cpft[i];
+  }
+  const traven::Placement placed = traven::place_points(grid, k, points);
+  if (!placed.ok()) std::abort();
+  traven::widen_span(grid, placed);
+  grid.ssa[k] = p.ssa;
+  grid.zrx[k] = p.zrx;
+  grid.shape_factor[k] = p.sf;
+}
+
+// A blend as TRAVEN's mixing makes it: the parts loaded from their files,
+// the percentages of all parts but the last typed (the last takes the
+// remainder), the blend table stored as a blend file and that file read
+// back, so its rows, header SSA, ZRX and average shape factor are the ones
+// a later run loads.
+inline Powder blend_powder(const std::vector<Powder>& parts, const std::vector<float>& percent) {
+  const int n = static_cast<int>(parts.size());
+  traven::BlendGrid grid = traven::new_blend_grid(n);
+  for (int k = 1; k <= n; ++k) load_powder(grid, k, parts[static_cast<size_t>(k - 1)]);
+  traven::fix_blend_span(grid);
+  std::array<float, traven::kMaxDistributions + 1> typed{};
+  for (int k = 1; k < n; ++k) typed[static_cast<size_t>(k)] = percent[static_cast<size_t>(k - 1)];
+  const traven::BlendTable blend = traven::compute_blend(grid, traven::blend_fractions(typed, n));
+  constexpr qv::QvLayout kBlendLayout{.short_row_porosity = true, .sf_text = "AveSF="};
+  const std::vector<std::string> lines =
+      qv::qv_file_lines("BLEND", blend.average_shape_factor, blend.table, kBlendLayout);
+  const qv::QvPoints points = qv::read_qv_points("BLEND.DAT", lines);
+  Powder out;
+  out.d.n = points.count;
+  for (int i = 1; i <= points.count; ++i) {
+    out.d.size[i] = points.size[i];
+    out.d.cpft[i] = points.cpft[i];
+  }
+  out.ssa = points.header.ssa;
+  out.zrx = points.header.zrx;
+  out.sf = points.header.shape_factor;
+  out.what = "blend";
+  return out;
+}
+
 using traven_test::full_range;
 
 // A target search over files with these header values.
@@ -179,17 +230,7 @@ inline SearchInput densest_input(const std::vector<Powder>& files, const std::ve
   const int n = static_cast<int>(files.size() + typed.size());
   traven::BlendGrid grid = traven::new_blend_grid(n);
   int k = 1;
-  for (const Powder& p : files) {
-    qv::QvPoints points;
-    points.count = p.d.n;
-    for (int i = 1; i <= p.d.n; ++i) {
-      points.size[i] = p.d.size[i];
-      points.cpft[i] = p.d.cpft[i];
-    }
-    const traven::Placement placed = traven::place_points(grid, k++, points);
-    if (!placed.ok()) std::abort();
-    traven::widen_span(grid, placed);
-  }
+  for (const Powder& p : files) load_powder(grid, k++, p);
   for (const ZvTyped& z : typed) {
     const traven::Placement placed = traven::place_zentra_volm(grid, k++, z.dl, z.ds, z.n);
     if (!placed.ok()) std::abort();
