@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/plotfiles.h"
 #include "common/plotscript.h"
@@ -50,26 +51,29 @@ int ask_file_count(qv::Console& con, int type) {
   return count;
 }
 
-// Only a plain file is taken; a FIFO is refused without waiting on it.
-bool can_open(const fs::path& path) { return qv::unreadable_reason(path).empty(); }
-
 // The file names, 30 characters each; a file that can't be opened is asked
 // for again.
 std::vector<std::string> ask_file_names(qv::Console& con, const fs::path& dir, int count) {
   std::vector<std::string> names;
   for (int j = 1; j <= count; ++j) {
-    for (;;) {
-      con.write("//\" Enter the full QV####.EXT name for file #\",I1,\" : \"\\", j);
-      const std::optional<std::string> typed = qv::read_file_name(con);
-      if (!typed) continue;  // too long: said so, asked again
-      const std::string name = *typed;
-      const std::string trimmed = qv::trim_name(name);
-      if (!trimmed.empty() && can_open(dir / trimmed)) {
-        names.push_back(name);
-        break;
-      }
-      con.write("//\" File access error occurred.  Check to be sure your\"/\"   file name is valid and enter it again.\"");
-    }
+    // The name is kept as typed, padded to its field.
+    std::string name;
+    qv::ask_until_file_opens(
+        con,
+        [&]() -> std::optional<std::string> {
+          con.write("//\" Enter the full QV####.EXT name for file #\",I1,\" : \"\\", j);
+          const std::optional<std::string> typed = qv::read_file_name(con);
+          if (!typed) return std::nullopt;  // too long: said so, asked again
+          name = *typed;
+          const std::string trimmed = qv::trim_name(name);
+          // A blank name is refused as a file that can't be opened.
+          return trimmed.empty() ? std::string() : (dir / trimmed).string();
+        },
+        [&con](const std::string&) {
+          con.write(
+              "//\" File access error occurred.  Check to be sure your\"/\"   file name is valid and enter it again.\"");
+        });
+    names.push_back(name);
   }
   return names;
 }

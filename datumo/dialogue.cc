@@ -1,9 +1,9 @@
 #include "datumo/dialogue.h"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "common/dialogue_pieces.h"
 #include "common/disttable.h"
 #include "common/qvfile.h"
 #include "datumo/entry.h"
@@ -14,11 +14,6 @@ namespace {
 
 // Largest DL (um) the models take: just under the grid's top of 4760 um.
 constexpr float kMaxTop_um = 4759;
-
-// Lines of an introductory screen, each a record of its own.
-void show_lines(qv::Console& con, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) con.put(std::string(" ").append(line));
-}
 
 // The Z-V modulus check: a non-positive n is refused the first time and
 // taken when typed again for the same distribution (a negative n still gives
@@ -42,7 +37,7 @@ void refuse_too_few_points(qv::Console& con) {
 
 void introductory_screens(qv::Console& con) {
   // Screen 1: what the program does.
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "DATUMO enters particle size distributions into QV-type data files.",
       "It handles three kinds of distributions:",
       "",
@@ -67,7 +62,7 @@ void introductory_screens(qv::Console& con) {
 
   // Screen 2: the two roads for experimental data; "A" asks for the details
   // of own applications.
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "Experimental data can reach TRAVEN in two ways:",
       "",
       "  1. Type them in with DATUMO, or",
@@ -81,7 +76,7 @@ void introductory_screens(qv::Console& con) {
       con, "//20X,\" RETURN to continue;\"/8X,\"  A to see details for User Written Applications Programs \"\\");
 
   // Screen 3: the shape factor.
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "For every distribution the program asks for a shape factor: the ratio of",
       "the surface area of the particles' actual shape to that of a sphere of the",
       "same volume.  The surface-area columns of the table are increased by this",
@@ -92,7 +87,7 @@ void introductory_screens(qv::Console& con) {
   if (details != 'A' && details != 'a') return;
 
   // Screens 4 and 5: files written by the user's own programs.
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "User Written Applications Programs",
       "",
       "A program of your own can write data files for TRAVEN.  Such a file needs:",
@@ -104,7 +99,7 @@ void introductory_screens(qv::Console& con) {
       "               (the last point, the largest size, has CPFT 100).",
   });
   qv::end_screen(con);
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "Completing such a file",
       "",
       "A file made this way holds sizes and CPFTs only.  To give it the derived",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/countline.h"
+#include "common/dialogue_pieces.h"
 #include "common/qvfile.h"
 #include "fitron/datafile.h"
 #include "fitron/fit.h"
@@ -15,7 +16,7 @@ namespace fitron {
 namespace {
 
 void show_introduction(qv::Console& con) {
-  static const char* const kScreen[] = {
+  qv::show_screen_lines(con, {
       "",
       "      FITRON finds the Z-V distribution that best fits the particle size",
       "      distribution held in a QV-type data file:",
@@ -29,26 +30,20 @@ void show_introduction(qv::Console& con) {
       "      the second line of the data file.",
       "",
       "      Run FITRON before ZRX: ZRX can use these DL and n values.",
-  };
-  for (const char* line : kScreen) con.put(std::string(" ") + line);
+  });
   qv::end_screen(con);
 }
 
 // Asks for a file name until one names a file that can be read.
 std::string ask_file(qv::Console& con, std::vector<std::string>& lines) {
-  for (;;) {
-    const std::string name =
-        qv::trim_name(qv::ask_file_name(con, "/,/,\" Enter the full QV####.EXT file name : \",\\", 30));
-    if (name.empty()) {
-      con.message("Type the name of the QV data file to fit.");
-      continue;
-    }
-    if (auto read = qv::read_text_lines(name)) {
-      lines = std::move(*read);
-      return name;
-    }
-    con.message(qv::cannot_open_message(name));
-  }
+  qv::OpenedFile file = qv::ask_until_file_opens(
+      con,
+      [&con]() -> std::optional<std::string> {
+        return qv::trim_name(qv::ask_file_name(con, "/,/,\" Enter the full QV####.EXT file name : \",\\", 30));
+      },
+      "Type the name of the QV data file to fit.");
+  lines = std::move(file.lines);
+  return file.name;
 }
 
 std::optional<FitRange> ask_range(qv::Console& con, const Rows& rows) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/disttable.h"
 #include "common/qvfile.h"
 #include "gravulo/export.h"
@@ -13,7 +14,9 @@ namespace gravulo {
 namespace {
 
 void show_introduction(qv::Console& con) {
-  static const char* const kScreen[] = {
+  qv::show_screen_lines(
+      con,
+      {
       " GRAVULO converts files from the SediGraph 5100 data file format into",
       " QV data files.",
       "",
@@ -30,8 +33,8 @@ void show_introduction(qv::Console& con) {
       " headings within it, offers to smooth the raw mass curve, asks for the",
       " short label of the QV data file and builds a QV data file of the same",
       " form as those made by DATUMO.",
-  };
-  for (const char* line : kScreen) con.put(line);
+      },
+      "");
   qv::end_screen(con);
 }
 
@@ -119,27 +122,26 @@ struct Converted {
 
 Converted convert_export(qv::Console& con) {
   for (;;) {
-    const std::string name =
-        qv::ask_file_name(con, "//\" Enter the full Sedigraph 5100\"/\"                S####.DAT file name : \"\\", 30);
+    // The shape factor is asked after every name, before the name is tried.
+    std::string name;
     Converted out;
-    out.shape_factor = qv::ask_shape_factor(con);
-    const std::string file = qv::trim_name(name);
-    if (file.empty()) {
-      con.message("Type the name of the export file (S####.DAT).");
-      continue;
-    }
-    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(file);
-    if (!lines) {
-      con.message(qv::cannot_open_message(file));
-      continue;
-    }
+    const qv::OpenedFile opened = qv::ask_until_file_opens(
+        con,
+        [&]() -> std::optional<std::string> {
+          name = qv::ask_file_name(con, "//\" Enter the full Sedigraph 5100\"/\"                S####.DAT file name : \"\\",
+                                   30);
+          out.shape_factor = qv::ask_shape_factor(con);
+          return qv::trim_name(name);
+        },
+        "Type the name of the export file (S####.DAT).");
+    const std::string& file = opened.name;
     try {
       Export ex;
-      ex.head = read_export_head(file, *lines);
+      ex.head = read_export_head(file, opened.lines);
       con.write("//\" The file called \",A30,\" contains the following headings:\"/", name);
       con.write("10X,A41/10X,A41/10X,A41/10X,A51", ex.head.headings[0], ex.head.headings[1], ex.head.headings[2],
                 ex.head.headings[3]);
-      read_export_body(file, *lines, ex);
+      read_export_body(file, opened.lines, ex);
       check_export(file, ex);
       smoothing_dialogue(con, ex.mass_pct);
       out.grid = to_grid(file, export_points(file, ex));

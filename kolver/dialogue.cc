@@ -1,11 +1,13 @@
 #include "kolver/dialogue.h"
 
 #include <filesystem>
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/qvfile.h"
 #include "kolver/csv.h"
 #include "kolver/input.h"
@@ -15,12 +17,8 @@ namespace kolver {
 
 namespace {
 
-void show_page(qv::Console& con, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) con.put(std::string(" ").append(line));
-}
-
 void introductory_screens(qv::Console& con) {
-  show_page(con, {
+  qv::show_screen_lines(con, {
       "",
       "",
       "                 KOLVER: from a SIZE vs CPFT file to a QV data file",
@@ -42,7 +40,7 @@ void introductory_screens(qv::Console& con) {
   });
   qv::end_screen(con, "//20X,\" RETURN to continue\"\\");
 
-  show_page(con, {
+  qv::show_screen_lines(con, {
       "",
       "",
       "                           THE SHAPE FACTOR",
@@ -84,21 +82,20 @@ struct ChosenInput {
 // is wrong with its points on the grid.
 ChosenInput choose_input(qv::Console& con) {
   for (;;) {
-    const std::string typed = qv::ask_file_name(con, "//\" Enter the full file name for the dist : \"\\", 30);
+    std::string typed;
+    qv::OpenedFile opened = qv::ask_until_file_opens(
+        con,
+        [&]() -> std::optional<std::string> {
+          typed = qv::ask_file_name(con, "//\" Enter the full file name for the dist : \"\\", 30);
+          return trim(typed);
+        },
+        "Type the name of the size-CPFT file to convert.");
     ChosenInput chosen;
-    chosen.name = trim(typed);
-    if (chosen.name.empty()) {
-      con.message("Type the name of the size-CPFT file to convert.");
-      continue;
-    }
-    const auto lines = qv::read_text_lines(chosen.name);
-    if (!lines) {
-      con.message(qv::cannot_open_message(chosen.name));
-      continue;
-    }
+    chosen.name = std::move(opened.name);
+    const std::vector<std::string>& lines = opened.lines;
     // A CSV file is read by its own rules into the points of a plain file.
     const bool csv = is_csv_name(chosen.name);
-    auto read = csv ? read_csv_points(*lines) : read_size_cpft(*lines);
+    auto read = csv ? read_csv_points(lines) : read_size_cpft(lines);
     if (const auto* e = std::get_if<InputError>(&read)) {
       con.message(chosen.name + ", line " + std::to_string(e->line) + ": " + e->what);
       continue;

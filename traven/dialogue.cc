@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "traven/blend.h"
@@ -204,26 +206,23 @@ namespace {
 // prompt and label line, and no shape factor.
 void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
   for (;;) {
-    if (as_target) {
-      con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for the target curve : \"\\");
-    } else {
-      con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
-    }
-    const std::optional<std::string> typed = qv::read_file_name(con, 30, qv::BlankName::Refused);
-    if (!typed) continue;  // too long or blank: said so, asked again
-    const std::string name = trim(*typed);
-    std::error_code error;
-    const std::optional<std::vector<std::string>> lines =
-        std::filesystem::is_regular_file(name, error) ? qv::read_text_lines(name) : std::nullopt;
-    if (!lines) {
-      con.message(qv::cannot_open_message(name));
-      continue;
-    }
+    const qv::OpenedFile opened = qv::ask_until_file_opens(con, [&]() -> std::optional<std::string> {
+      if (as_target) {
+        con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for the target curve : \"\\");
+      } else {
+        con.write("//\" Enter the full QV####.EXT file name\"/26X,\"for dist #\",I2,\" : \"\\", k);
+      }
+      const std::optional<std::string> typed = qv::read_file_name(con, 30, qv::BlankName::Refused);
+      if (!typed) return std::nullopt;  // too long or blank: said so, asked again
+      return trim(*typed);
+    });
+    const std::string& name = opened.name;
+    const std::vector<std::string>& lines = opened.lines;
 
     const std::optional<qv::QvHeader> header =
-        lines->empty() ? std::nullopt : qv::parse_header(lines->front());
+        lines.empty() ? std::nullopt : qv::parse_header(lines.front());
     if (!header) {
-      qv::read_qv_points(name, *lines);  // names the line that can't be read
+      qv::read_qv_points(name, lines);  // names the line that can't be read
       throw qv::FileFormatError(name, 1, "the header line can't be read");
     }
     if (as_target) {
@@ -233,15 +232,15 @@ void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
     }
 
     // Counts the grid can't hold are refused before the rows are read.
-    if (lines->size() >= 2) {
-      if (const std::optional<int> count = qv::parse_count((*lines)[1]);
+    if (lines.size() >= 2) {
+      if (const std::optional<int> count = qv::parse_count(lines[1]);
           count && (*count < 2 || *count > qv::kMaxPoints)) {
         con.message(name + " can't be loaded: its count line gives " + std::to_string(*count) +
                     " rows; a distribution needs 2 to 100.");
         continue;
       }
     }
-    const qv::QvPoints points = qv::read_qv_points(name, *lines);
+    const qv::QvPoints points = qv::read_qv_points(name, lines);
     const Placement placed = place_points(grid, k, points);
     if (!placed.ok()) {
       con.message(name + " can't be loaded: " + placed.refusal);

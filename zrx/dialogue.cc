@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 
@@ -17,13 +18,9 @@ constexpr float kShapeFactorAskAtOrBelow = 1.0f;
 // A value with two decimals, for messages.
 std::string two_decimals(double v) { return qv::trim_name(qv::format_f(v, 20, 2)); }
 
-void show_lines(qv::Console& con, const std::vector<std::string_view>& lines) {
-  for (std::string_view line : lines) con.put(std::string(" ").append(line));
-}
-
 // The four introductory screens; false when the user quits at the last.
 bool show_introduction(qv::Console& con) {
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "",
       "                    ZRX  version 2.0",
       "",
@@ -43,7 +40,7 @@ bool show_introduction(qv::Console& con) {
       "  Z-V distribution.",
   });
   qv::end_screen(con);
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "",
       "  ZRX calculates the particle number density ZRX (particles per cm**3",
       "  of solids) and the interparticle spacing IPS of a powder in a slurry.",
@@ -57,7 +54,7 @@ bool show_introduction(qv::Console& con) {
       "  of a new QV-type data file.",
   });
   qv::end_screen(con);
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "",
       "  You will need:",
       "",
@@ -72,7 +69,7 @@ bool show_introduction(qv::Console& con) {
       "  slurry, enter a typical value.",
   });
   qv::end_screen(con);
-  show_lines(con, {
+  qv::show_screen_lines(con, {
       "",
       "  The output files can be used as input files of TRAVEN.",
       "",
@@ -104,21 +101,20 @@ Mode ask_mode(qv::Console& con) {
 // has no fit (the FITRON message has been shown).
 bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label, float& shape_factor) {
   for (;;) {
-    const std::string name = qv::ask_file_name(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30,
-                                               qv::BlankName::Refused);
-    const std::string path = qv::trim_name(name);  // a blank name has been refused
-    const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
-    if (!lines) {
-      con.message(qv::cannot_open_message(path));
-      continue;
-    }
+    const qv::OpenedFile opened = qv::ask_until_file_opens(con, [&con]() -> std::optional<std::string> {
+      // A blank name has been refused.
+      return qv::trim_name(qv::ask_file_name(con, "/,/,15X,\" Enter the full QV####.EXT file name : \"\\", 30,
+                                             qv::BlankName::Refused));
+    });
+    const std::string& path = opened.name;
+    const std::vector<std::string>& lines = opened.lines;
     // The label is shown once the header line is read, before the count line
     // and rows, so a file that then fails to read has been named on screen.
-    if (!lines->empty()) {
-      if (const std::optional<qv::QvHeader> header = qv::parse_header(lines->front()))
+    if (!lines.empty()) {
+      if (const std::optional<qv::QvHeader> header = qv::parse_header(lines.front()))
         con.write("/,/,10X,\" Distribution is labeled: \",A12,/,/", header->label);
     }
-    const FittedFile file = read_fitted_file(path, *lines);
+    const FittedFile file = read_fitted_file(path, lines);
     // The header's shape factor is the run's from here on, also when the file
     // turns out to have no fit: a following DL-mode distribution keeps it.
     shape_factor = file.shape_factor;

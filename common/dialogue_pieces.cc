@@ -1,0 +1,36 @@
+#include "common/dialogue_pieces.h"
+
+#include "common/files.h"
+
+namespace qv {
+
+OpenedFile ask_until_file_opens(Console& /*con*/, const FileNameQuestion& ask,
+                                const std::function<void(const std::string& name)>& refuse) {
+  for (;;) {
+    std::optional<std::string> name = ask();
+    if (!name) continue;
+    if (std::optional<std::vector<std::string>> lines = read_text_lines(*name))
+      return OpenedFile{std::move(*name), std::move(*lines)};
+    refuse(*name);
+  }
+}
+
+OpenedFile ask_until_file_opens(Console& con, const FileNameQuestion& ask, std::string_view blank_hint) {
+  for (;;) {
+    std::optional<std::string> name = ask();
+    if (!name) continue;
+    if (name->empty() && !blank_hint.empty()) {
+      con.message(std::string(blank_hint));
+      continue;
+    }
+    if (std::optional<std::vector<std::string>> lines = read_text_lines(*name))
+      return OpenedFile{std::move(*name), std::move(*lines)};
+    con.message(cannot_open_message(*name));
+  }
+}
+
+void show_screen_lines(Console& con, std::initializer_list<std::string_view> lines, std::string_view margin) {
+  for (std::string_view line : lines) con.put(std::string(margin).append(line));
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+
+// Pieces of dialogue the programs share: the file question that is asked
+// until the file opens, the introductory screen's lines.
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+
+namespace qv {
+
+// The file a file question settled on: its name as it was opened and its
+// lines (as read_text_lines gives them).
+struct OpenedFile {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+// Puts the file question once and gives the name to open, trimmed as the
+// program trims it; nullopt when the answer has already been refused (too
+// long, say) and the question is to be put again.
+using FileNameQuestion = std::function<std::optional<std::string>()>;
+
+// Puts the question until its name opens as an input file. A blank name gets
+// blank_hint and the question again; with an empty blank_hint a blank name is
+// tried like any other (the question refuses blanks itself, or the program
+// lets the file system refuse them). A file that can't be read gets
+// cannot_open_message and the question again.
+OpenedFile ask_until_file_opens(Console& con, const FileNameQuestion& ask, std::string_view blank_hint = {});
+
+// The same with the program's own refusal (a message or a fixed record),
+// shown for a blank name and for a file that can't be read alike.
+OpenedFile ask_until_file_opens(Console& con, const FileNameQuestion& ask,
+                                const std::function<void(const std::string& name)>& refuse);
+
+// The lines of an introductory screen, each after the margin the program
+// gives its screens (one blank for most, none for GRAVULO).
+void show_screen_lines(Console& con, std::initializer_list<std::string_view> lines, std::string_view margin = " ");
+
+}  // namespace qv
