@@ -52,7 +52,7 @@ struct RowColumns {
 
 RowColumns row_columns(GraphKind kind) {
   if (kind.program == PlotProgram::Pointprep) return {12, 15, 15, 12, 12};
-  if (kind.type == 3) return {10, 13, 20, 10, 20};
+  if (kind.type == PlotType::SizeDistributionAndHistogram) return {10, 13, 20, 10, 20};
   return {10, 13, 15, 10, 12};
 }
 
@@ -127,7 +127,7 @@ const std::array<TypeStyle, 9> kStyles{{
 
 const TypeStyle& style_of(GraphKind kind) {
   if (kind.program == PlotProgram::Pointprep) return kStyles[0];
-  return kStyles.at(static_cast<size_t>(std::clamp(kind.type, 1, 8)));
+  return kStyles.at(static_cast<size_t>(std::clamp(plot_type_number(kind.type), 1, kPlotTypes)));
 }
 
 // A label or title as UTF-8, the script's encoding (and the SVG's, which a
@@ -178,7 +178,8 @@ std::string number_text(double v) {
 // Whether line j (0-based) of the graph is a histogram: type 2, or the even
 // lines of type 3.
 bool histogram_line(GraphKind kind, size_t j) {
-  return kind.program == PlotProgram::Curveprep && (kind.type == 2 || (kind.type == 3 && j % 2 == 1));
+  if (kind.program != PlotProgram::Curveprep) return false;
+  return kind.type == PlotType::Histogram || (kind.type == PlotType::SizeDistributionAndHistogram && j % 2 == 1);
 }
 
 // The data block of a histogram line: the outline of its classes, each from
@@ -273,14 +274,15 @@ std::optional<GraphKind> infer_graph_kind(const std::vector<std::string>& lines)
   const std::string_view legend = lines[4];
   const bool rows = lines.size() > 6;
   if (pointprep_x || (!rows && legend.size() > 16 && blank(legend.substr(0, 16))))
-    return GraphKind{PlotProgram::Pointprep, 0};
+    return GraphKind{PlotProgram::Pointprep, PlotType::SizeDistribution};
   if (legend.find("Cume") != std::string_view::npos || legend.find("Hist") != std::string_view::npos) {
     // The headings of the paired plot: a label, a blank and Cume or Hist in
     // each 20-character column.
     const std::string_view first = legend.substr(std::min<size_t>(13, legend.size()), 20);
-    if (first.find("Cume") != std::string_view::npos) return GraphKind{PlotProgram::Curveprep, 3};
+    if (first.find("Cume") != std::string_view::npos)
+      return GraphKind{PlotProgram::Curveprep, PlotType::SizeDistributionAndHistogram};
   }
-  if (exponent_cells) return GraphKind{PlotProgram::Curveprep, 5};
+  if (exponent_cells) return GraphKind{PlotProgram::Curveprep, PlotType::Zrx};
   return std::nullopt;
 }
 
@@ -312,7 +314,7 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
                                            const PictureNames& names, const ScriptOptions& options) {
   const TypeStyle& st = style_of(graph.kind);
   const bool pointprep = graph.kind.program == PlotProgram::Pointprep;
-  const bool paired = !pointprep && graph.kind.type == 3;
+  const bool paired = !pointprep && graph.kind.type == PlotType::SizeDistributionAndHistogram;
   bool any_point = false;
   std::vector<double> xs, ys;
   for (const GraphLine& l : graph.lines)
@@ -335,7 +337,7 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
   add("# " + names.script + ": draws the graph of " + std::string(data_file_name) + " with gnuplot.");
   add("# Made from " + std::string(pointprep ? "POINTPREP's" : "CURVEPREP's") + " plot-data file: " +
       std::string(st.name) + ".");
-  if (!pointprep) add("# plot type: " + std::to_string(graph.kind.type));
+  if (!pointprep) add("# plot type: " + std::to_string(plot_type_number(graph.kind.type)));
   add("#");
   add("# Run it in this folder with   gnuplot " + names.script);
   add("# Edit the settings below to restyle the graph: titles, axis titles, scales,");
@@ -442,12 +444,11 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
   return s;
 }
 
-std::optional<int> script_plot_type(const std::vector<std::string>& script) {
+std::optional<PlotType> script_plot_type(const std::vector<std::string>& script) {
   constexpr std::string_view kTag = "# plot type: ";
   for (const std::string& l : script) {
     if (l.rfind(kTag, 0) != 0) continue;
-    const int t = std::atoi(l.c_str() + kTag.size());
-    if (t >= 1 && t <= 8) return t;
+    if (const std::optional<PlotType> t = plot_type_numbered(std::atoi(l.c_str() + kTag.size()))) return t;
   }
   return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/plotfiles.h"
+#include "common/plottype.h"
 
 namespace qv {
 
@@ -34,10 +35,10 @@ struct GraphLine {
   std::vector<std::pair<PlotValue, PlotValue>> points;
 };
 
-// What made a graph: CURVEPREP with its plot type (1 to 8), or POINTPREP.
+// What made a graph: CURVEPREP with its plot type, or POINTPREP.
 struct GraphKind {
   PlotProgram program = PlotProgram::Curveprep;
-  int type = 0;  // CURVEPREP's plot type; 0 for POINTPREP
+  PlotType type = PlotType::SizeDistribution;  // CURVEPREP's plot type; not used for POINTPREP
 };
 
 // A graph read back from its plot-data file.
@@ -86,7 +87,7 @@ std::vector<std::string> plot_script_lines(const Graph& graph, std::string_view 
                                            const PictureNames& names, const ScriptOptions& options = {});
 
 // The plot type a script written here records ("# plot type: N"), or nullopt.
-std::optional<int> script_plot_type(const std::vector<std::string>& script);
+std::optional<PlotType> script_plot_type(const std::vector<std::string>& script);
 
 // The full path of a program found on PATH, or nullopt.
 std::optional<std::filesystem::path> find_on_path(std::string_view program);

@@ -28,23 +28,26 @@ std::string shortest(float v) {
 
 constexpr int kMaxPairedFiles = 3;
 
-int ask_plot_type(qv::Console& con) {
+qv::PlotType ask_plot_type(qv::Console& con) {
   for (;;) {
     con.write("//\" Plot choices are as follows:    \"/");
-    for (int t = 1; t <= kPlotTypes; ++t) con.put(plot_type(t).menu_line);
+    for (int t = 1; t <= qv::kPlotTypes; ++t) con.put(plot_type(*qv::plot_type_numbered(t)).menu_line);
     con.write("/\" Which do you want to plot?   \"\\");
-    int type = 0;
-    if (con.read_free(type) && type >= 1 && type <= kPlotTypes) return type;
-    con.message(qv::whole_number_hint(1, kPlotTypes));
+    int number = 0;
+    if (con.read_free(number)) {
+      if (const std::optional<qv::PlotType> type = qv::plot_type_numbered(number)) return *type;
+    }
+    con.message(qv::whole_number_hint(1, qv::kPlotTypes));
   }
 }
 
 void show_paired_limit(qv::Console& con) { con.write("//\"  Maximum number of files for PSD and HISTO is 3.\""); }
 
-int ask_file_count(qv::Console& con, int type) {
-  const int most = type == kPairedType ? kMaxPairedFiles : qv::kPlotLines;
+int ask_file_count(qv::Console& con, qv::PlotType type) {
+  const bool paired = type == qv::PlotType::SizeDistributionAndHistogram;
+  const int most = paired ? kMaxPairedFiles : qv::kPlotLines;
   int count = qv::ask_graph_count(con, "//\" How many files do you want on this graph?  \"\\", most);
-  if (type == kPairedType && count > kMaxPairedFiles) {
+  if (paired && count > kMaxPairedFiles) {
     show_paired_limit(con);
     count = kMaxPairedFiles;
   }
@@ -96,8 +99,9 @@ std::string ask_relabel(qv::Console& con, const std::string& file, const std::st
 // both plot files (a graph without a point in the plot type's range too,
 // with a notice). Returns without writing (after the refusal) when a file
 // has too many rows, the table too many rows, or the name no "DAT".
-void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vector<std::string>& files,
+void make_graph(qv::Console& con, const fs::path& dir, qv::PlotType type, const std::vector<std::string>& files,
                 const std::array<std::string, 2>& titles) {
+  const bool paired = type == qv::PlotType::SizeDistributionAndHistogram;
   std::vector<qv::PlotLine> lines;
   std::vector<std::string> line_files;
   for (const std::string& name : files) {
@@ -130,7 +134,7 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
     qv::drop_points_without_x(first);
     lines.push_back(first);
     line_files.push_back(name);
-    if (type == kPairedType) {
+    if (paired) {
       qv::drop_points_without_x(second);
       lines.push_back(second);
       line_files.push_back(name);
@@ -149,15 +153,14 @@ void make_graph(qv::Console& con, const fs::path& dir, int type, const std::vect
     }
   }
   qv::PlotTable table;
-  const std::optional<qv::PlotNames> named = qv::merge_and_name(con, dir, lines, layout, type == kPairedType, table);
+  const std::optional<qv::PlotNames> named = qv::merge_and_name(con, dir, lines, layout, paired, table);
   if (!named) return;
   const qv::PlotNames& names = *named;
 
   std::vector<std::string> labels, legend;
   for (size_t j = 0; j < lines.size(); ++j) {
     labels.push_back(lines[j].label);
-    legend.push_back(type == kPairedType ? qv::paired_heading(lines[j].label, static_cast<int>(j) + 1)
-                                         : lines[j].label);
+    legend.push_back(paired ? qv::paired_heading(lines[j].label, static_cast<int>(j) + 1) : lines[j].label);
   }
   const int nl = static_cast<int>(lines.size());
   const std::vector<std::string> data = qv::plot_data_lines(layout, titles, legend, table, nl);
@@ -177,7 +180,7 @@ void run(qv::Console& con, const fs::path& dir) {
   bool graph_written = false;
   std::vector<std::string> files;
   for (;;) {
-    const int type = ask_plot_type(con);
+    const qv::PlotType type = ask_plot_type(con);
     bool reuse = false;
     if (graph_written) {
       reuse = qv::ask_yes_no(con,
@@ -185,7 +188,7 @@ void run(qv::Console& con, const fs::path& dir) {
                              "/\" from the same data files as the last plot?  \"\\");
     }
     if (reuse) {
-      if (type == kPairedType && static_cast<int>(files.size()) > kMaxPairedFiles) {
+      if (type == qv::PlotType::SizeDistributionAndHistogram && static_cast<int>(files.size()) > kMaxPairedFiles) {
         // The first three files make the six lines the table holds; they are
         // what the next graph reuses.
         show_paired_limit(con);

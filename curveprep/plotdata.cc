@@ -19,7 +19,7 @@ constexpr qv::YRange kZrx{1.0E8f, false, 1.0E20f, false};
 constexpr qv::YRange kLogZrx{6.0f, false, 20.0f, false};
 constexpr qv::YRange kAbove0{};
 
-const std::array<PlotType, kPlotTypes> kTypes{{
+const std::array<PlotTypeEntry, qv::kPlotTypes> kTypes{{
     {"      Particle Size Distribution . . . . . . . (1)", kPercent, false, true},
     {"      Histogram  . . . . . . . . . . . . . . . (2)", kPercent, false, true},
     {"      Particle Size Distribution AND Histogram (3)", kPercent, false, true},
@@ -111,7 +111,7 @@ std::string size_text(float size_um) {
   return written.substr(std::min(written.find_first_not_of(' '), written.size()));
 }
 
-ReadStatus read_ips_table(const std::string& file, const std::vector<std::string>& lines, int type,
+ReadStatus read_ips_table(const std::string& file, const std::vector<std::string>& lines, qv::PlotType type,
                           qv::PlotLine& line, int& rows) {
   size_t marker = 0;
   for (;; ++marker) {
@@ -128,7 +128,8 @@ ReadStatus read_ips_table(const std::string& file, const std::vector<std::string
   // The IPS and the solids content of the plot type: weight % or volume %.
   static constexpr int kWeightFields[] = {0, 3};
   static constexpr int kVolumeFields[] = {0, 2};
-  const std::span<const int> used = type == 7 ? std::span<const int>(kWeightFields) : kVolumeFields;
+  const bool by_weight = type == qv::PlotType::IpsVersusWeightSolids;
+  const std::span<const int> used = by_weight ? std::span<const int>(kWeightFields) : kVolumeFields;
   for (size_t k = first_row; k < end; ++k) {
     const int line_no = static_cast<int>(k) + 1;
     if (auto problem = column_problem(lines[k], kIpsFields, used))
@@ -136,39 +137,41 @@ ReadStatus read_ips_table(const std::string& file, const std::vector<std::string
     float ips = 0, gravity = 0, volume = 0, weight = 0;
     if (auto e = qv::read_record(lines[k], kIpsFormat, ips, gravity, volume, weight))
       throw qv::FileFormatError(file, line_no, field_problem(*e));
-    if (ips > 10.0f) line.add(type == 7 ? weight : volume, ips);
+    if (ips > 10.0f) line.add(by_weight ? weight : volume, ips);
     else line.add(0.0f, 0.0f);
   }
   return ReadStatus::Read;
 }
 
 // The fields of a row a size-based plot type reads: the size and its Y.
-std::span<const int> fields_read(int type) {
+std::span<const int> fields_read(qv::PlotType type) {
   static constexpr int kCpft[] = {0, 1};
   static constexpr int kInClass[] = {0, 2};
   static constexpr int kCpftAndInClass[] = {0, 1, 2};
   static constexpr int kCumulativeSurfaceArea[] = {0, 4};
   static constexpr int kNumber[] = {0, 7};  // 5 and 6: the cumulative number
   switch (type) {
-    case 1: return kCpft;
-    case 2: return kInClass;
-    case kPairedType: return kCpftAndInClass;
-    case 4: return kCumulativeSurfaceArea;
+    case qv::PlotType::SizeDistribution: return kCpft;
+    case qv::PlotType::Histogram: return kInClass;
+    case qv::PlotType::SizeDistributionAndHistogram: return kCpftAndInClass;
+    case qv::PlotType::CumulativeSurfaceArea: return kCumulativeSurfaceArea;
     default: return kNumber;
   }
 }
 
 }  // namespace
 
-const PlotType& plot_type(int type) { return kTypes.at(static_cast<size_t>(type - 1)); }
+const PlotTypeEntry& plot_type(qv::PlotType type) {
+  return kTypes.at(static_cast<size_t>(qv::plot_type_number(type) - 1));
+}
 
-qv::PlotLayout plot_layout(int type) {
-  const PlotType& t = plot_type(type);
+qv::PlotLayout plot_layout(qv::PlotType type) {
+  const PlotTypeEntry& t = plot_type(type);
   qv::PlotLayout layout;
   layout.program = qv::PlotProgram::Curveprep;
   layout.size_x = t.size_x;
   layout.exponent_y = t.exponent_y;
-  layout.headings = type == kPairedType;
+  layout.headings = type == qv::PlotType::SizeDistributionAndHistogram;
   layout.range = t.range;
   return layout;
 }
@@ -178,12 +181,12 @@ std::string read_label(const std::string& file, const std::vector<std::string>& 
   return qv::format_a(lines[0], 12);
 }
 
-ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, int type,
+ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, qv::PlotType type,
                        qv::PlotLine& first, qv::PlotLine& second, int& rows) {
   first.count = 0;
   second.count = 0;
   rows = 0;
-  if (type == 7 || type == 8) return read_ips_table(file, lines, type, first, rows);
+  if (qv::ips_type(type)) return read_ips_table(file, lines, type, first, rows);
 
   if (lines.size() < 2) throw qv::FileFormatError(file, 2, "the file ends before the count line");
   std::optional<int> count = qv::parse_count(lines[1]);
@@ -219,15 +222,15 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
       last_line = line_no;
     }
     switch (type) {
-      case 1: first.add(size, cpft); break;
-      case 2: first.add(size, pct); break;
-      case 3:
+      case qv::PlotType::SizeDistribution: first.add(size, cpft); break;
+      case qv::PlotType::Histogram: first.add(size, pct); break;
+      case qv::PlotType::SizeDistributionAndHistogram:
         first.add(size, cpft);
         second.add(size, pct);
         break;
-      case 4: first.add(size, csa); break;
-      case 5: first.add(size, cnum); break;
-      default:  // 6: the order of magnitude of the cumulative number
+      case qv::PlotType::CumulativeSurfaceArea: first.add(size, csa); break;
+      case qv::PlotType::Zrx: first.add(size, cnum); break;
+      default:  // log ZRX: the order of magnitude of the cumulative number
         first.add(size, cnum > 1.0f ? static_cast<float>(std::log10(static_cast<double>(cnum))) : 0.0f);
         break;
     }

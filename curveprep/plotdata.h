@@ -7,28 +7,28 @@
 #include <vector>
 
 #include "common/plotfiles.h"
+#include "common/plottype.h"
 
 namespace curveprep {
 
-inline constexpr int kPlotTypes = 8;
-inline constexpr int kPairedType = 3;  // size distribution AND histogram
-
 // One plot type: its menu line, and how its cells are tested and written.
-struct PlotType {
+struct PlotTypeEntry {
   std::string_view menu_line;
   qv::YRange range;       // the Y kept, compared in single precision
   bool exponent_y;        // D10.2 cells (ZRX versus size)
   bool size_x;            // X is a size in um
 };
 
-// Types 1 to 8.
-const PlotType& plot_type(int type);
+// The menu line and cells of a plot type.
+const PlotTypeEntry& plot_type(qv::PlotType type);
 
 // The layout of a plot-data file of this type.
-qv::PlotLayout plot_layout(int type);
+qv::PlotLayout plot_layout(qv::PlotType type);
 
 // Lines a file gives: two for the paired type, one otherwise.
-inline int lines_per_file(int type) { return type == kPairedType ? 2 : 1; }
+inline int lines_per_file(qv::PlotType type) {
+  return type == qv::PlotType::SizeDistributionAndHistogram ? 2 : 1;
+}
 
 // The label of a QV data file: line 1, 12 characters. Throws
 // qv::FileFormatError for an empty file.
@@ -48,7 +48,7 @@ enum class ReadStatus {
 // can't be read or is below 1, a row that can't be read, a row whose fields
 // read hold a tab or a blank inside a value (values not in their columns),
 // and, for the size-based types 1 to 6, a size not above the one before.
-ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, int type,
+ReadStatus read_points(const std::string& file, const std::vector<std::string>& lines, qv::PlotType type,
                        qv::PlotLine& first, qv::PlotLine& second, int& rows);
 
 }  // namespace curveprep

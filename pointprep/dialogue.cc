@@ -120,7 +120,8 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
   if (!qv::has_plotted_row(layout, table, nl)) qv::show_no_point_in_range(con);
   // The gnuplot script beside the two files, and the pictures when gnuplot
   // is at hand.
-  qv::script_and_draw(con, dir, names.data, data, qv::GraphKind{qv::PlotProgram::Pointprep, 0});
+  const qv::GraphKind kind{qv::PlotProgram::Pointprep, qv::PlotType::SizeDistribution};  // the type is not used
+  qv::script_and_draw(con, dir, names.data, data, kind);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct Options {
   qv::ScriptOptions script;
   bool outputs_chosen = false;
   std::string output_base;
-  int type = 0;
+  std::optional<qv::PlotType> type;  // given by --type
   std::string file;
 };
 
@@ -80,9 +80,9 @@ int run(const std::vector<std::string>& args, const fs::path& dir, std::ostream&
       o.output_base = *v;
     } else if (a.rfind("--type", 0) == 0) {
       const auto v = value("--type");
-      int t = 0;
-      if (v && v->size() == 1 && (*v)[0] >= '1' && (*v)[0] <= '8') t = (*v)[0] - '0';
-      if (t == 0) return refuse("--type takes a plot type from 1 to 8" + (v ? ", not '" + *v + "'" : std::string()));
+      std::optional<qv::PlotType> t;
+      if (v && v->size() == 1 && (*v)[0] >= '1' && (*v)[0] <= '8') t = qv::plot_type_numbered((*v)[0] - '0');
+      if (!t) return refuse("--type takes a plot type from 1 to 8" + (v ? ", not '" + *v + "'" : std::string()));
       o.type = t;
     } else if (a.size() > 1 && a[0] == '-') {
       return refuse("unknown option '" + a + "' (try 'qvplot --help')");
@@ -117,19 +117,20 @@ int run(const std::vector<std::string>& args, const fs::path& dir, std::ostream&
   if (fs::exists(folder / names.script, ec)) {
     const std::optional<std::vector<std::string>> script = qv::read_text_lines(folder / names.script);
     if (!script) return refuse(names.script + ": can't be opened");
-    const std::optional<int> t = qv::script_plot_type(*script);
+    const std::optional<qv::PlotType> t = qv::script_plot_type(*script);
     out << "qvplot: " << name << ": drawn by its script " << names.script << " as it stands"
-        << (t ? " (plot type " + std::to_string(*t) + ")" : std::string()) << "\n";
+        << (t ? " (plot type " + std::to_string(qv::plot_type_number(*t)) + ")" : std::string()) << "\n";
   } else {
     std::optional<qv::GraphKind> kind = qv::infer_graph_kind(*lines);
     std::string how = "taken from its layout";
     if (kind && kind->program == qv::PlotProgram::Pointprep) {
       how = "POINTPREP's layout (D12.5 values)";
-    } else if (o.type != 0) {
-      kind = qv::GraphKind{qv::PlotProgram::Curveprep, o.type};
+    } else if (o.type) {
+      kind = qv::GraphKind{qv::PlotProgram::Curveprep, *o.type};
       how = "given by --type";
     } else if (kind) {
-      how = kind->type == 3 ? "taken from its Cume and Hist headings" : "taken from its D10.2 cells";
+      how = kind->type == qv::PlotType::SizeDistributionAndHistogram ? "taken from its Cume and Hist headings"
+                                                                     : "taken from its D10.2 cells";
     } else {
       return refuse(o.file + ": line 7: the layout does not tell the plot type (1, 2, 4, 6, 7 or 8); "
                     "give it with --type N");

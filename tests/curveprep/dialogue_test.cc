@@ -207,7 +207,8 @@ TEST(CurveprepIps, WeightAndVolumePlotsWithEmptyPoints) {
 
   qv::PlotLine first, second;
   int rows = 0;
-  ASSERT_EQ(curveprep::read_points("QV0002.DAT", s.read("QV0002.DAT"), 7, first, second, rows),
+  ASSERT_EQ(curveprep::read_points("QV0002.DAT", s.read("QV0002.DAT"), qv::PlotType::IpsVersusWeightSolids, first,
+                                   second, rows),
             curveprep::ReadStatus::Read);
   ASSERT_EQ(first.count, 3);  // the empty point counts towards the line
   EXPECT_EQ(first.x[3], 0.0f);

@@ -160,7 +160,8 @@ TEST(EndToEnd, FittedFileGivesTheCutTableResultsAndIpsTable) {
   for (int type : {7, 8}) {
     qv::PlotLine first, second;
     int rows = 0;
-    ASSERT_EQ(curveprep::read_points("QV0007.DAT", out, type, first, second, rows), curveprep::ReadStatus::Read);
+    ASSERT_EQ(curveprep::read_points("QV0007.DAT", out, *qv::plot_type_numbered(type), first, second, rows),
+              curveprep::ReadStatus::Read);
     ASSERT_EQ(first.count, static_cast<int>(ips.size())) << "type " << type;
     for (std::size_t i = 0; i < ips.size(); ++i) {
       const int k = static_cast<int>(i) + 1;
