@@ -33,4 +33,12 @@ void show_screen_lines(Console& con, std::initializer_list<std::string_view> lin
   for (std::string_view line : lines) con.put(std::string(margin).append(line));
 }
 
+bool is_one_of(char c, std::string_view letters) {
+  for (const char letter : letters) {
+    if (c == letter) return true;
+    if (letter >= 'A' && letter <= 'Z' && c == letter - 'A' + 'a') return true;
+  }
+  return false;
+}
+
 }  // namespace qv

@@ -1,8 +1,9 @@
 #pragma once
 
 // Pieces of dialogue the programs share: the file question that is asked
-// until the file opens, the introductory screen's lines.
+// until the file opens, the introductory screen's lines, the letter menu.
 
+#include <concepts>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -41,5 +42,38 @@ OpenedFile ask_until_file_opens(Console& con, const FileNameQuestion& ask,
 // The lines of an introductory screen, each after the margin the program
 // gives its screens (one blank for most, none for GRAVULO).
 void show_screen_lines(Console& con, std::initializer_list<std::string_view> lines, std::string_view margin = " ");
+
+// One answer of a letter menu: the characters that choose it and what it
+// chooses. A letter is taken in either case; a digit ("1" for yes, say) as
+// it stands.
+template <class T>
+struct LetterChoice {
+  std::string_view letters;
+  T chosen;
+};
+
+// Whether the answer c is one of the letters, a letter in either case.
+bool is_one_of(char c, std::string_view letters);
+
+// Puts a letter menu (written by write_prompt) until the answer is one of
+// its choices; any other answer gets the hint and the menu again.
+template <class T, std::invocable WritePrompt>
+T ask_letter_choice(Console& con, WritePrompt write_prompt, std::initializer_list<LetterChoice<T>> choices,
+                    std::string_view hint) {
+  for (;;) {
+    write_prompt();
+    const char c = con.read_letter();
+    for (const LetterChoice<T>& choice : choices)
+      if (is_one_of(c, choice.letters)) return choice.chosen;
+    con.message(hint);
+  }
+}
+
+// The same for a menu written by one fixed record.
+template <class T>
+T ask_letter_choice(Console& con, Format<> prompt_fmt, std::initializer_list<LetterChoice<T>> choices,
+                    std::string_view hint) {
+  return ask_letter_choice(con, [&] { con.write(prompt_fmt); }, choices, hint);
+}
 
 }  // namespace qv

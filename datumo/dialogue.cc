@@ -111,19 +111,15 @@ void introductory_screens(qv::Console& con) {
 }
 
 DistType ask_type(qv::Console& con) {
-  for (;;) {
-    con.write(
-        "////25X,\" Enter Z for Z-V Distribution, \"/25X,\"    or L for Lognormal data, \""
-        "/25X,\"    or A for Andreasen Distribution, \"/25X,\"    or E for Experimental data: \"\\");
-    switch (con.read_letter()) {
-      case 'Z': case 'z': case '1': return DistType::ZentraVolm;
-      case 'L': case 'l': return DistType::LogNormal;
-      case 'A': case 'a': return DistType::Andreasen;
-      case 'E': case 'e': case '0': return DistType::Experimental;
-      default: break;
-    }
-    con.message("Please answer Z, L, A or E.");
-  }
+  return qv::ask_letter_choice<DistType>(
+      con,
+      "////25X,\" Enter Z for Z-V Distribution, \"/25X,\"    or L for Lognormal data, \""
+      "/25X,\"    or A for Andreasen Distribution, \"/25X,\"    or E for Experimental data: \"\\",
+      {{"Z1", DistType::ZentraVolm},
+       {"L", DistType::LogNormal},
+       {"A", DistType::Andreasen},
+       {"E0", DistType::Experimental}},
+      "Please answer Z, L, A or E.");
 }
 
 Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {

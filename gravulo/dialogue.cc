@@ -101,15 +101,12 @@ void smoothing_dialogue(qv::Console& con, Readings& mass) {
   con.write("//\"  Do you want this raw data smoothed?  \"\\");
   // Only "Y" or "y" is yes here: "1" means no.
   if (!is_letter(con.read_letter(), 'Y')) return;
-  for (;;) {
-    con.write(
-        "//\" Do you want the data digitally filtered (F)\"/"
-        "\" or do you want to fit it with a polynomial? (P)  \"\\");
-    const char c = con.read_letter();
-    if (is_letter(c, 'F')) return filter_dialogue(con, mass);
-    if (is_letter(c, 'P')) return polynomial_dialogue(con, mass);
-    con.message("Please answer F or P.");
-  }
+  const bool filtered = qv::ask_letter_choice<bool>(con,
+                                                    "//\" Do you want the data digitally filtered (F)\"/"
+                                                    "\" or do you want to fit it with a polynomial? (P)  \"\\",
+                                                    {{"F", true}, {"P", false}}, "Please answer F or P.");
+  if (filtered) return filter_dialogue(con, mass);
+  polynomial_dialogue(con, mass);
 }
 
 // One export from its name to its points on the grid. An export that can't

@@ -113,33 +113,22 @@ constexpr std::string_view kZentraVolmHint = "Type DL and Ds in um and then n, s
 // until the answer is one of its letters; true for Z-V.
 template <class WritePrompt>
 bool ask_experimental_or_zentra_volm(qv::Console& con, WritePrompt write_prompt) {
-  for (;;) {
-    write_prompt();
-    const char c = con.read_letter();
-    if (c == 'Z' || c == 'z' || c == '1') return true;
-    if (c == 'E' || c == 'e' || c == '0') return false;
-    con.message(kExperimentalOrZvHint);
-  }
+  return qv::ask_letter_choice<bool>(con, write_prompt, {{"Z1", true}, {"E0", false}}, kExperimentalOrZvHint);
 }
 
 Mode ask_mode(qv::Console& con) {
-  for (;;) {
-    con.write(
-        "//\" Do you want to find the composition for a target SSA      (S)\"/"
-        "\"                                  or for a target ZRX      (Z)\"/"
-        "\"             or for the densest packing distribution?      (D)\"/"
-        "\"             or for the blend closest to a target curve?   (C)\"/"
-        "\"             or do you only want to mix distributions?     (M) : \"\\");
-    switch (con.read_letter()) {
-      case 'M': case 'm': return Mode::MixOnly;
-      case 'Z': case 'z': return Mode::TargetZrx;
-      case 'S': case 's': return Mode::TargetSsa;
-      case 'D': case 'd': return Mode::DensestPacking;
-      case 'C': case 'c': return Mode::ClosestCurve;
-      default: break;
-    }
-    con.message("Please answer S, Z, D, C or M.");
-  }
+  return qv::ask_letter_choice<Mode>(con,
+                                     "//\" Do you want to find the composition for a target SSA      (S)\"/"
+                                     "\"                                  or for a target ZRX      (Z)\"/"
+                                     "\"             or for the densest packing distribution?      (D)\"/"
+                                     "\"             or for the blend closest to a target curve?   (C)\"/"
+                                     "\"             or do you only want to mix distributions?     (M) : \"\\",
+                                     {{"M", Mode::MixOnly},
+                                      {"Z", Mode::TargetZrx},
+                                      {"S", Mode::TargetSsa},
+                                      {"D", Mode::DensestPacking},
+                                      {"C", Mode::ClosestCurve}},
+                                     "Please answer S, Z, D, C or M.");
 }
 
 double ask_zrx_target(qv::Console& con) {

@@ -85,16 +85,11 @@ bool show_introduction(qv::Console& con) {
 }
 
 Mode ask_mode(qv::Console& con) {
-  for (;;) {
-    con.write(
-        "/,/,10X,\" Do you want to run the ZRX calculation for an QV data file? \",/,"
-        "10X,\" or do you want the ZRX for specific values of DL and n?\",/,/,"
-        "10X,\"Enter QV for an QV file or DL if you already have the values : \"\\");
-    const char c = con.read_letter();
-    if (c == 'Q' || c == 'q') return Mode::QvFile;
-    if (c == 'D' || c == 'd') return Mode::DL;
-    con.message("Please answer QV or DL.");
-  }
+  return qv::ask_letter_choice<Mode>(con,
+                                     "/,/,10X,\" Do you want to run the ZRX calculation for an QV data file? \",/,"
+                                     "10X,\" or do you want the ZRX for specific values of DL and n?\",/,/,"
+                                     "10X,\"Enter QV for an QV file or DL if you already have the values : \"\\",
+                                     {{"Q", Mode::QvFile}, {"D", Mode::DL}}, "Please answer QV or DL.");
 }
 
 // QV-file mode: asks for a file until one can be used. False when the file
@@ -177,19 +172,16 @@ float ask_checked(qv::Console& con, qv::Format<> prompt, std::string_view hint, 
 }
 
 SlurryUnit ask_slurry_unit(qv::Console& con) {
-  for (;;) {
-    con.write(
-        "/,/,\" Enter the solids content of the slurry:\",/,/,"
-        "\"        Enter  W    for Weight %,\",/,"
-        "\"          or   V    for Volume %,\",/,"
-        "\"          or   S    for Specific Gravity.\",/,/,"
-        "\"        Which set of units will you use?  (W,V, or S) : \"\\");
-    const char c = con.read_letter();
-    if (c == 'W' || c == 'w') return SlurryUnit::Weight;
-    if (c == 'V' || c == 'v') return SlurryUnit::Volume;
-    if (c == 'S' || c == 's') return SlurryUnit::SpecificGravity;
-    con.message("Please answer W, V or S.");
-  }
+  return qv::ask_letter_choice<SlurryUnit>(con,
+                                           "/,/,\" Enter the solids content of the slurry:\",/,/,"
+                                           "\"        Enter  W    for Weight %,\",/,"
+                                           "\"          or   V    for Volume %,\",/,"
+                                           "\"          or   S    for Specific Gravity.\",/,/,"
+                                           "\"        Which set of units will you use?  (W,V, or S) : \"\\",
+                                           {{"W", SlurryUnit::Weight},
+                                            {"V", SlurryUnit::Volume},
+                                            {"S", SlurryUnit::SpecificGravity}},
+                                           "Please answer W, V or S.");
 }
 
 void ask_common_inputs(qv::Console& con, Inputs& in) {
