@@ -1,5 +1,7 @@
 #include "common/dialogue_pieces.h"
 
+#include <system_error>
+
 #include "common/files.h"
 
 namespace qv {
@@ -39,6 +41,11 @@ bool is_one_of(char c, std::string_view letters) {
     if (letter >= 'A' && letter <= 'Z' && c == letter - 'A' + 'a') return true;
   }
   return false;
+}
+
+void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) throw FatalError(refusal);
 }
 
 }  // namespace qv

@@ -1,9 +1,11 @@
 #pragma once
 
 // Pieces of dialogue the programs share: the file question that is asked
-// until the file opens, the introductory screen's lines, the letter menu.
+// until the file opens, the introductory screen's lines, the letter menu,
+// the check that a new file's name is not taken.
 
 #include <concepts>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -75,5 +77,10 @@ T ask_letter_choice(Console& con, Format<> prompt_fmt, std::initializer_list<Let
                     std::string_view hint) {
   return ask_letter_choice(con, [&] { con.write(prompt_fmt); }, choices, hint);
 }
+
+// Stops the run (a FatalError with the program's own refusal) when a file of
+// the name just handed out for a new file is there already: a file is never
+// written over an old one.
+void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 
@@ -233,11 +234,8 @@ PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
   auto def = description_file_name(names.data);
   if (!def) return names;
   names.description = *def;
-  for (const std::string& n : {names.description, names.data}) {
-    std::error_code ec;
-    if (std::filesystem::exists(dir / n, ec))
-      throw FatalError("File " + n + " exists already: a new plot file is never written over an old one.");
-  }
+  for (const std::string& n : {names.description, names.data})
+    stop_if_name_taken(dir / n, "File " + n + " exists already: a new plot file is never written over an old one.");
   return names;
 }
 

@@ -143,9 +143,7 @@ void convert_one(qv::Console& con) {
   const std::string out_path = qv::trim_name(out_name);
   con.write("//\" *******  This dist has been stored in file: \",A30", out_name);
   // The new file is opened here; one of that name is never overwritten.
-  if (std::error_code ec; std::filesystem::exists(out_path, ec)) {
-    throw qv::FatalError("The file " + out_path + " exists already; it is not overwritten.");
-  }
+  qv::stop_if_name_taken(out_path, "The file " + out_path + " exists already; it is not overwritten.");
 
   std::string label = in.file.header.label;
   if (!in.qv_named) {

@@ -383,10 +383,8 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
       file_name = qv::trim_name(name);
       // The file is created when the table is written; a name that is taken
       // already stops the program here, before anything is typed.
-      std::error_code error;
-      if (std::filesystem::exists(file_name, error))
-        throw qv::FatalError("The blend file " + file_name +
-                             " exists already; it is not overwritten. Check QVNAME.DAT.");
+      qv::stop_if_name_taken(file_name,
+                             "The blend file " + file_name + " exists already; it is not overwritten. Check QVNAME.DAT.");
       label = qv::ask_text(con, "//\" Enter a 12-character short label for this blend: \"\\", 12);
     }
 

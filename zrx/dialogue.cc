@@ -286,9 +286,9 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   }
   out.file_name = qv::NEXTNAME(con);
   const std::string path = qv::trim_name(out.file_name);
-  if (std::filesystem::exists(path))
-    throw qv::FatalError("The file " + path + " exists already and is not overwritten; the counter in "
-                         "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
+  qv::stop_if_name_taken(path, "The file " + path +
+                                   " exists already and is not overwritten; the counter in "
+                                   "QVNAME.DAT has moved on, so running ZRX again uses the next name.");
   store_output(con, out);
   if (!surface_area_met(out.result)) {
     con.message("The distribution can't give the measured volume surface area of " +
