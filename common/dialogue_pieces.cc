@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/questions.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/console.h"
+#include "common/fatal.h"
 
 namespace qv {
 namespace fs = std::filesystem;

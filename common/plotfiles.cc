@@ -5,6 +5,8 @@
 #include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/fatal.h"
+#include "common/questions.h"
 
 namespace qv {
 

@@ -22,6 +22,7 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/qvfile.h"
+#include "common/fatal.h"
 
 namespace qv {
 

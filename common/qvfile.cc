@@ -1,4 +1,5 @@
 #include "common/qvfile.h"
+#include "common/fatal.h"
 
 #include <algorithm>
 #include <cerrno>

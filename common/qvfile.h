@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/fatal.h"
 #include "common/files.h"
 #include "common/disttable.h"
 

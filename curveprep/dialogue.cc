@@ -12,6 +12,8 @@
 #include "common/plotscript.h"
 #include "common/qvfile.h"
 #include "curveprep/plotdata.h"
+#include "common/fatal.h"
+#include "common/questions.h"
 
 namespace curveprep {
 

@@ -1,4 +1,5 @@
 #include "curveprep/dialogue.h"
+#include "common/program.h"
 
 int main() {
   auto& con = qv::standard_console();

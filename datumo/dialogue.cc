@@ -7,6 +7,8 @@
 #include "common/disttable.h"
 #include "common/qvfile.h"
 #include "datumo/entry.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace datumo {
 

@@ -1,4 +1,4 @@
-#include "common/console.h"
+#include "common/program.h"
 #include "datumo/dialogue.h"
 
 int main() {

@@ -11,6 +11,8 @@
 #include "fitron/datafile.h"
 #include "fitron/fit.h"
 #include "fitron/refine.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace fitron {
 namespace {

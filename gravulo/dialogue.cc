@@ -9,6 +9,8 @@
 #include "common/qvfile.h"
 #include "gravulo/export.h"
 #include "gravulo/smoothing.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace gravulo {
 namespace {

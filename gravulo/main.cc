@@ -1,5 +1,5 @@
 // GRAVULO: sedimentation-analyser exports to QV data files.
-#include "common/console.h"
+#include "common/program.h"
 #include "gravulo/dialogue.h"
 
 int main() {

@@ -12,6 +12,9 @@
 #include "kolver/csv.h"
 #include "kolver/input.h"
 #include "kolver/table.h"
+#include "common/fatal.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace kolver {
 

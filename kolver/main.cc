@@ -1,5 +1,5 @@
 // KOLVER: converts plain size-CPFT files into complete QV data files.
-#include "common/console.h"
+#include "common/program.h"
 #include "kolver/dialogue.h"
 
 int main() {

@@ -10,6 +10,7 @@
 #include "common/plotscript.h"
 #include "common/qvfile.h"
 #include "pointprep/points.h"
+#include "common/questions.h"
 
 namespace pointprep {
 

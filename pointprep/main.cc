@@ -1,4 +1,5 @@
 #include "pointprep/dialogue.h"
+#include "common/program.h"
 
 int main() {
   auto& con = qv::standard_console();

@@ -4,6 +4,7 @@
 
 #include "common/plotscript.h"
 #include "common/qvfile.h"
+#include "common/fatal.h"
 
 namespace qvplot {
 

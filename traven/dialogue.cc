@@ -12,6 +12,9 @@
 #include "traven/blend.h"
 #include "traven/closest_dialogue.h"
 #include "traven/target_curve.h"
+#include "common/fatal.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace traven {
 

@@ -1,5 +1,5 @@
 // TRAVEN: blends up to ten particle size distributions.
-#include "common/console.h"
+#include "common/program.h"
 #include "traven/dialogue.h"
 
 int main() {

@@ -8,6 +8,9 @@
 #include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/fatal.h"
+#include "common/questions.h"
+#include "common/banner.h"
 
 namespace zrx {
 namespace {

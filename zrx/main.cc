@@ -1,4 +1,4 @@
-#include "common/console.h"
+#include "common/program.h"
 #include "zrx/dialogue.h"
 
 int main() {

@@ -1,4 +1,8 @@
 #include "common/console.h"
+#include "common/fatal.h"
+#include "common/questions.h"
+#include "common/banner.h"
+#include "common/program.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

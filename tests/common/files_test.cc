@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/console.h"
+#include "common/fatal.h"
+#include "common/questions.h"
 #include "common/qvfile.h"
 #include "tests/support/scratch_dir.h"
 

@@ -9,6 +9,7 @@
 #include "common/qvfile.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
+#include "common/fatal.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
+#include "common/fatal.h"
 
 #include <gtest/gtest.h>
 

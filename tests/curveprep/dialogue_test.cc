@@ -11,6 +11,7 @@
 #include "curveprep/plotdata.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
+#include "common/fatal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "common/questions.h"
 #include "common/fields.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"

@@ -13,6 +13,7 @@
 #include "common/qvfile.h"
 #include "tests/support/scratch_dir.h"
 #include "zv_files.h"
+#include "common/fatal.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "tests/fuzz/harness.h"
+#include "common/fatal.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "common/fatal.h"
 #include "common/qvfile.h"
 #include "kolver/dialogue.h"
 #include "scratch.h"

@@ -13,6 +13,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "traven/blend.h"
+#include "common/fatal.h"
 
 namespace traven {
 namespace {
