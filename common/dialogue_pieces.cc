@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/questions.h"
+#include "common/fatal.h"
 
 namespace qv {
 
