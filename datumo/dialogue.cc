@@ -6,6 +6,7 @@
 #include "common/dialogue_pieces.h"
 #include "common/disttable.h"
 #include "common/qvfile.h"
+#include "common/zentra_volm.h"
 #include "datumo/entry.h"
 #include "common/questions.h"
 #include "common/banner.h"
@@ -16,19 +17,6 @@ namespace {
 
 // Largest DL (um) the models take: just under the grid's top of 4760 um.
 constexpr float kMaxTop_um = 4759;
-
-// The Z-V modulus check: a non-positive n is refused the first time and
-// taken when typed again for the same distribution (a negative n still gives
-// a sound Z-V curve); n = 0 has no curve and is always refused.
-bool modulus_accepted(qv::Console& con, float n, int& nonpositive_n) {
-  if (n > 0) return true;
-  ++nonpositive_n;
-  if (n == 0 || nonpositive_n == 1) {
-    con.message(" n must be positive.");
-    return false;
-  }
-  return true;
-}
 
 void refuse_too_few_points(qv::Console& con) {
   con.message(" These values leave fewer than two sizes on the grid (4760 to 0.000164 um):"
@@ -129,15 +117,14 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
     float dl = 0, ds = 0, n = 0;
     qv::ask_free_hinted(con, "//\"           Enter DL,Ds,n For Z-V Dist :\"\\",
                         "Type DL and Ds in um and then n, separated by commas or blanks.", dl, ds, n);
-    if (!(dl > 0 && dl <= kMaxTop_um)) {
-      con.message(" DL must be between Ds and 3360 um.");
+    // A non-positive n is refused the first time and taken when typed again
+    // for the same distribution.
+    if (const std::string why =
+            qv::check_zentra_volm(dl, ds, n, nonpositive_n, qv::ZentraVolmModulusRule::SecondTryTaken);
+        !why.empty()) {
+      con.message(why);
       continue;
     }
-    if (!(ds > 0 && ds < dl)) {
-      con.message(" Ds must be < DL and positive.");
-      continue;
-    }
-    if (!modulus_accepted(con, n, nonpositive_n)) continue;
     auto cm = zv_values(dl, ds, n);
     if (!cm) {
       con.message(" This n is too close to 0 (or too large) for the Z-V equation.");

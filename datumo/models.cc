@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/qvfile.h"
+#include "common/zentra_volm.h"
 
 namespace datumo {
 
@@ -35,20 +36,16 @@ const qv::Column& model_grid() {
 std::optional<ModelValues> zv_values(float dl_um, float ds_um, float n) {
   const qv::Column& size = model_grid();
   const double dl = dl_um, ds = ds_um, e = n;
+  const qv::ZentraVolmTerms<double> terms = qv::zentra_volm_terms<double>(dl, ds, e);
   ModelValues cm{};
   for (int k = 1; k <= qv::kMaxPoints; ++k) {
     const double d = size[k];
-    double v = (std::pow(d, e) - std::pow(ds, e)) * 100 / (std::pow(dl, e) - std::pow(ds, e));
+    double v = qv::zentra_volm_percent(qv::zentra_volm_power<double>(d, e), terms);
     if (std::isnan(v)) {
       // The powers overflowed: the same fraction scaled by the largest of
       // the three powers (DL^n for n > 0, Ds^n for n < 0).
-      if (e > 0) {
-        const double r = std::pow(ds / dl, e);
-        v = (std::pow(d / dl, e) - r) * 100 / (1 - r);
-      } else {
-        const double r = std::pow(dl / ds, e);
-        v = (std::pow(d / ds, e) - 1) * 100 / (r - 1);
-      }
+      v = e > 0 ? qv::zentra_volm_percent_relative_to_dl(d, dl, ds, e)
+                : qv::zentra_volm_percent_relative_to_ds(d, dl, ds, e);
     }
     if (std::isnan(v)) return std::nullopt;
     cm[k] = limit(v, 0, 100);

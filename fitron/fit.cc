@@ -1,6 +1,7 @@
 #include "fitron/fit.h"
 
 #include "common/countline.h"
+#include "common/zentra_volm.h"
 #include "fitron/refine.h"
 
 #include <algorithm>
@@ -42,18 +43,15 @@ std::string number(double v) {
 
 // Ds^n and DL^n - Ds^n, formed once per parameter set.
 struct Model {
-  explicit Model(const ZvPoint& p) : n(p.n) {
-    ds_n = static_cast<float>(std::pow(static_cast<double>(p.ds_um), n));
-    denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), n) - ds_n);
-  }
+  explicit Model(const ZvPoint& p)
+      : n(p.n), terms(qv::zentra_volm_terms<float>(static_cast<double>(p.dl_um), static_cast<double>(p.ds_um), n)) {}
   float cpft(float d_um) const {
-    if (denominator == 0) return std::numeric_limits<float>::quiet_NaN();
-    const float d_n = static_cast<float>(std::pow(static_cast<double>(d_um), n));
-    return static_cast<float>(100.0 * (static_cast<double>(d_n) - ds_n) / denominator);
+    if (terms.denominator == 0) return std::numeric_limits<float>::quiet_NaN();
+    const float d_n = qv::zentra_volm_power<float>(static_cast<double>(d_um), n);
+    return static_cast<float>(qv::zentra_volm_percent(static_cast<double>(d_n), terms));
   }
   double n;
-  float ds_n;
-  float denominator;
+  qv::ZentraVolmTerms<float> terms;
 };
 
 float add(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
@@ -186,12 +184,12 @@ const RangeSums::Terms& RangeSums::terms(float n, float ds_um) {
   t.used = true;
   t.key = key;
   const double nd = n;
-  t.ds_n = static_cast<float>(std::pow(static_cast<double>(ds_um), nd));
+  t.ds_n = qv::zentra_volm_power<float>(static_cast<double>(ds_um), nd);
   t.min_log = std::numeric_limits<double>::infinity();
   t.max_log = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < static_cast<size_t>(count_); ++i) {
-    const float d_n = static_cast<float>(std::pow(static_cast<double>(size_um_[i]), nd));
-    const double a = 100.0 * (static_cast<double>(d_n) - t.ds_n);
+    const float d_n = qv::zentra_volm_power<float>(static_cast<double>(size_um_[i]), nd);
+    const double a = qv::zentra_volm_numerator(static_cast<double>(d_n), static_cast<double>(t.ds_n));
     t.numerator[i] = a;
     // At a positive denominator a row whose numerator is not a number above
     // 0 has a model value that is not either: it adds 100.
@@ -216,7 +214,7 @@ const RangeSums::Terms& RangeSums::terms(float n, float ds_um) {
 
 float RangeSums::sum(const ZvPoint& p) {
   const Terms& t = terms(p.n, p.ds_um);
-  const float denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), static_cast<double>(p.n)) - t.ds_n);
+  const float denominator = qv::zentra_volm_denominator<float>(static_cast<double>(p.dl_um), static_cast<double>(p.n), t.ds_n);
   double total = 0;
   for (size_t i = 0; i < static_cast<size_t>(count_); ++i) {
     const float m = denominator == 0 ? std::numeric_limits<float>::quiet_NaN()
@@ -235,7 +233,7 @@ bool RangeSums::not_below(const ZvPoint& p, float bound) {
   if (!(p.n > 0) || !(bound > 0)) return false;
   const Terms& t = terms(p.n, p.ds_um);
   if (count_ == 0) return false;
-  const float denominator = static_cast<float>(std::pow(static_cast<double>(p.dl_um), static_cast<double>(p.n)) - t.ds_n);
+  const float denominator = qv::zentra_volm_denominator<float>(static_cast<double>(p.dl_um), static_cast<double>(p.n), t.ds_n);
   if (!(denominator > 0) || !std::isfinite(denominator)) return false;
   const double log_denominator = std::log10(static_cast<double>(denominator));
   // Every model value within the normal 4-byte range, so that its 4-byte

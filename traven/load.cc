@@ -5,6 +5,7 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/zentra_volm.h"
 
 namespace traven {
 
@@ -136,17 +137,11 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
 }
 
 std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
-  // The data-entry program's refusals, word for word: each text starts with
-  // a blank of its own, so on the screen it stands one column in.
-  if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return " DL must be between Ds and 3360 um.";
-  if (!std::isfinite(ds) || ds >= dl || ds <= 0) return " Ds must be < DL and positive.";
-  if (!std::isfinite(n)) return " n must be positive.";
-  if (n <= 0) {
-    // A negative modulus gives a valid curve and is taken when typed a
-    // second time; n = 0 gives none (0/0 in every cell).
-    ++n_refusals;
-    if (n == 0 || n_refusals == 1) return " n must be positive.";
-  }
+  // The data-entry program's refusals, word for word, except that an n that
+  // is not finite is never taken.
+  if (std::string why = qv::check_zentra_volm(dl, ds, n, n_refusals, qv::ZentraVolmModulusRule::SecondTryTakenIfFinite);
+      !why.empty())
+    return why;
   if (ds <= blend_grid_sizes()[qv::kMaxPoints])
     return "Ds must be above 0.000164 um, the finest grid size.";
   return {};
@@ -154,10 +149,9 @@ std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
 
 Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n) {
   Placement placed;
-  const float a = static_cast<float>(std::pow(static_cast<double>(ds), static_cast<double>(n)));
-  const float b = static_cast<float>(std::pow(static_cast<double>(dl), static_cast<double>(n)) -
-                                     std::pow(static_cast<double>(ds), static_cast<double>(n)));
-  if (!std::isfinite(a) || !std::isfinite(b) || b == 0) {
+  const qv::ZentraVolmTerms<float> terms = qv::rounded_to_4_bytes(
+      qv::zentra_volm_terms<double>(static_cast<double>(dl), static_cast<double>(ds), static_cast<double>(n)));
+  if (!std::isfinite(terms.ds_n) || !std::isfinite(terms.denominator) || terms.denominator == 0) {
     placed.refusal = "n gives no distribution between these DL and Ds.";
     return placed;
   }
@@ -178,8 +172,8 @@ Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n)
 
   qv::Column& column = grid.cpft[k];
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
-    const double v =
-        (std::pow(static_cast<double>(size[i]), static_cast<double>(n)) - a) * 100 / b;
+    const double v = qv::zentra_volm_percent(
+        qv::zentra_volm_power<double>(static_cast<double>(size[i]), static_cast<double>(n)), terms);
     column[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
   }
   placed.start = start;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/zentra_volm.h"
 #include "traven/closest.h"
 #include "traven/load.h"
 
@@ -14,20 +15,20 @@ std::string check_target_zentra_volm(float dl, float ds, float n, int& n_refusal
     if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return " DL must be between Ds and 3360 um.";
     if (!std::isfinite(n) || n <= 0) return " n must be positive.";
   }
-  const double a = std::pow(static_cast<double>(ds), static_cast<double>(n));
-  const double b = std::pow(static_cast<double>(dl), static_cast<double>(n)) - a;
-  if (!std::isfinite(a) || !std::isfinite(b) || static_cast<float>(b) == 0)
+  const qv::ZentraVolmTerms<double> terms =
+      qv::zentra_volm_terms<double>(static_cast<double>(dl), static_cast<double>(ds), static_cast<double>(n));
+  if (!std::isfinite(terms.ds_n) || !std::isfinite(terms.denominator) || static_cast<float>(terms.denominator) == 0)
     return " n gives no curve between these DL and Ds.";
   return {};
 }
 
 qv::Column target_zentra_volm(const qv::Column& size, float dl, float ds, float n) {
   const double dn = n;
-  const float a = static_cast<float>(std::pow(static_cast<double>(ds), dn));
-  const float b = static_cast<float>(std::pow(static_cast<double>(dl), dn) - std::pow(static_cast<double>(ds), dn));
+  const qv::ZentraVolmTerms<float> terms =
+      qv::rounded_to_4_bytes(qv::zentra_volm_terms<double>(static_cast<double>(dl), static_cast<double>(ds), dn));
   qv::Column column{};
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
-    const double v = (std::pow(static_cast<double>(at(size, i)), dn) - a) * 100 / b;
+    const double v = qv::zentra_volm_percent(qv::zentra_volm_power<double>(static_cast<double>(at(size, i)), dn), terms);
     at(column, i) = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
   }
   return column;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/zentra_volm.h"
+
 namespace zrx {
 namespace {
 
@@ -17,11 +19,9 @@ bool finite(double v) { return std::isfinite(v); }
 // the powers of coarse sizes; the same ratio taken relative to DL then stands.
 float zv_cpft(double x_um, double dl_um, double n) {
   const double ds = kDsDlMode_um;
-  double p = 100 * (std::pow(x_um, n) - std::pow(ds, n)) / (std::pow(dl_um, n) - std::pow(ds, n));
-  if (!finite(p)) {
-    const double r = std::pow(ds / dl_um, n);
-    p = 100 * (std::pow(x_um / dl_um, n) - r) / (1 - r);
-  }
+  double p = qv::zentra_volm_percent(qv::zentra_volm_power<double>(x_um, n),
+                                     qv::zentra_volm_terms<double>(dl_um, ds, n));
+  if (!finite(p)) p = qv::zentra_volm_percent_relative_to_dl(x_um, dl_um, ds, n);
   if (p > 100) return 100;
   if (!(p >= 0)) return 0;  // negative, or no value at all below Ds
   return static_cast<float>(p);
