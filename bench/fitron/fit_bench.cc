@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/disttable.h"
+#include "common/zentra_volm.h"
 #include "fitron/fit.h"
 #include "fitron/refine.h"
 
@@ -72,7 +73,8 @@ void BM_FitZv99Rows(benchmark::State& state) {
   r.count = count;
   for (int i = 0; i < count; ++i) {
     const double d = qv::grid_size(first + i);
-    const double c = 100 * (std::pow(d, n) - std::pow(ds, n)) / (std::pow(dl, n) - std::pow(ds, n));
+    const double c =
+        qv::zentra_volm_percent(qv::zentra_volm_power<double>(d, n), qv::zentra_volm_terms<double>(dl, ds, n));
     r.size_um[count - i] = static_cast<float>(d);
     r.cpft[count - i] = static_cast<float>(std::clamp(c, 0.0, 100.0));
   }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/disttable.h"
+#include "common/zentra_volm.h"
 #include "tests/traven/search_inputs.h"
 #include "tests/traven/closest_reference.h"
 #include "traven/closest.h"
@@ -35,7 +36,7 @@ enum class Family { Models, Identical, TargetIsOne };
 // CPFT of model kind `kind` at size d (um).
 double model_cpft(int kind, double d, double a, double b, double c) {
   if (kind == 0) {  // Z-V: DL a, Ds b, n c
-    const double v = (std::pow(d, c) - std::pow(b, c)) * 100 / (std::pow(a, c) - std::pow(b, c));
+    const double v = qv::zentra_volm_percent(qv::zentra_volm_power<double>(d, c), qv::zentra_volm_terms<double>(a, b, c));
     return std::clamp(v, 0.0, 100.0);
   }
   if (kind == 1) return std::clamp(100 * std::pow(d / a, c), 0.0, 100.0);  // Andreasen: DL a, n c
