@@ -11,6 +11,7 @@
 
 #include "common/disttable.h"
 #include "common/qvfile.h"
+#include "common/zentra_volm.h"
 
 namespace qv_test {
 
@@ -22,7 +23,7 @@ inline int zentra_volm_columns(double dl, double ds, double n, qv::Column& size,
   int count = 0;
   for (int k = first; k < 100; ++k) {
     const double g = qv::grid_size(k);
-    const double c = (std::pow(g, n) - std::pow(ds, n)) * 100 / (std::pow(dl, n) - std::pow(ds, n));
+    const double c = qv::zentra_volm_percent(qv::zentra_volm_power<double>(g, n), qv::zentra_volm_terms<double>(dl, ds, n));
     ++count;
     size[count] = static_cast<float>(g);
     cpft[count] = static_cast<float>(std::clamp(c, 0.0, 100.0));
