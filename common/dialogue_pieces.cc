@@ -50,4 +50,38 @@ void stop_if_name_taken(const std::filesystem::path& path, const std::string& re
   if (std::filesystem::exists(path, error)) throw FatalError(refusal);
 }
 
+void ask_corrections(Console& con, Format<> explanation, Format<> short_prompt, const CorrectionsMenu& menu) {
+  bool explain = true;
+  for (;;) {
+    con.write(explain ? explanation : short_prompt);
+    explain = false;
+    const int count = menu.count();
+    int answer = 0;
+    if (!con.read_free(answer)) {
+      con.message(menu.hint());
+      continue;
+    }
+    if (answer < -2 || answer > count + 1) {
+      if (menu.hint_out_of_range) con.message(menu.hint());
+      explain = true;
+      continue;
+    }
+    if (answer == -2) {
+      menu.show();
+      continue;
+    }
+    if (answer == -1) {
+      menu.enter_all();
+      explain = true;
+      continue;
+    }
+    if (answer == 0) {
+      if (menu.all_correct()) return;
+      continue;
+    }
+    if (answer == count + 1 && !menu.add_point()) continue;
+    menu.correct(answer);
+  }
+}
+
 }  // namespace qv

@@ -2,7 +2,8 @@
 
 // Pieces of dialogue the programs share: the file question that is asked
 // until the file opens, the introductory screen's lines, the letter menu,
-// the check that a new file's name is not taken.
+// the check that a new file's name is not taken, the corrections menu of a
+// list of points.
 
 #include <concepts>
 #include <filesystem>
@@ -82,5 +83,25 @@ T ask_letter_choice(Console& con, Format<> prompt_fmt, std::initializer_list<Let
 // the name just handed out for a new file is there already: a file is never
 // written over an old one.
 void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal);
+
+// What the corrections menu does with each answer for the list of points it
+// corrects. The answers are -2 (show the list), -1 (enter every point
+// again), 0 (all is correct), a point's number (enter that point again) or
+// the number after the last (add a point).
+struct CorrectionsMenu {
+  std::function<int()> count;             // the points the list holds now
+  std::function<std::string()> hint;      // for an answer that is no whole number
+  bool hint_out_of_range = false;         // the hint also for a number outside the answers
+  std::function<void()> show;             // -2
+  std::function<void()> enter_all;        // -1
+  std::function<bool()> all_correct;      // 0: true ends the menu, false when refused (said so)
+  std::function<bool()> add_point;        // one more: true with the count grown, false when full (said so)
+  std::function<void(int point)> correct; // asks the point again
+};
+
+// Puts the corrections menu until its answer is "all correct": the
+// explanation first, again after a number outside the answers and after
+// every point is entered again, and the short prompt after any other answer.
+void ask_corrections(Console& con, Format<> explanation, Format<> short_prompt, const CorrectionsMenu& menu);
 
 }  // namespace qv

@@ -316,55 +316,42 @@ constexpr std::string_view kExplanation =
 Distribution experimental_entry(qv::Console& con) {
   qv::Column size{}, cpft{};
   int n = enter_points(con, size, cpft);
-  bool explain = true;
-  for (;;) {
-    if (explain) {
-      con.write(kExplanation);
-    } else {
-      con.write(kShortPrompt);
+  Distribution entered;
+  qv::CorrectionsMenu menu;
+  menu.count = [&] { return n; };
+  menu.hint = [&] { return qv::whole_number_hint(-2, n + 1); };
+  menu.show = [&] {
+    con.write("25X,\" Point #   Size      CPFT\"");
+    for (int i = 1; i <= n; ++i) con.write("30X,I3,2F10.3", i, size[i], cpft[i]);
+  };
+  menu.enter_all = [&] { n = enter_points(con, size, cpft); };
+  menu.all_correct = [&] {
+    if (auto problem = tabulation_problem(n, size, cpft)) {
+      con.message(" " + *problem);
+      return false;
     }
-    explain = false;
-    int k = 0;
-    if (!con.read_free(k)) {
-      con.message(qv::whole_number_hint(-2, n + 1));
-      continue;
+    qv::Column s = size;
+    repair_order(n, s);
+    entered = convert_to_grid(n, s, cpft);
+    return true;
+  };
+  menu.add_point = [&] {
+    if (n == qv::kMaxPoints) {
+      con.message(" A maximum of 100 sizes are allowed: point #101 can't be added.");
+      return false;
     }
-    if (k < -2 || k > n + 1) {
-      explain = true;
-      continue;
-    }
-    if (k == -2) {
-      con.write("25X,\" Point #   Size      CPFT\"");
-      for (int i = 1; i <= n; ++i) con.write("30X,I3,2F10.3", i, size[i], cpft[i]);
-      continue;
-    }
-    if (k == -1) {
-      n = enter_points(con, size, cpft);
-      explain = true;
-      continue;
-    }
-    if (k == 0) {
-      if (auto problem = tabulation_problem(n, size, cpft)) {
-        con.message(" " + *problem);
-        continue;
-      }
-      qv::Column s = size;
-      repair_order(n, s);
-      return convert_to_grid(n, s, cpft);
-    }
-    if (k == n + 1) {
-      if (n == qv::kMaxPoints) {
-        con.message(" A maximum of 100 sizes are allowed: point #101 can't be added.");
-        continue;
-      }
-      ++n;
-    }
+    ++n;
+    return true;
+  };
+  menu.correct = [&](int k) {
     for (;;) {
       con.write("/\" Enter correct size, and CPFT for point # \",I3,\": \"\\", k);
       if (con.read_free(size[k], cpft[k])) break;
       con.message(kSizeAndCpftHint);
     }
-  }
+  };
+  qv::ask_corrections(con, kExplanation, kShortPrompt, menu);
+  return entered;
 }
 
 void one_distribution(qv::Console& con) {

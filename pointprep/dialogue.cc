@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/plotscript.h"
 #include "common/qvfile.h"
@@ -130,43 +131,28 @@ void store_graph(qv::Console& con, const std::filesystem::path& dir, const std::
 void correct_points(qv::Console& con, qv::PlotLine& line) {
   // The answers taken: -2, -1, 0, a point's number, or the number after the
   // last while the line has room for another point.
-  const auto hint = [&] { return qv::whole_number_hint(-2, std::min(line.count + 1, qv::kLinePoints)); };
-  for (;;) {
-    con.write(kHelp);
-    for (;;) {
-      int q = 0;
-      if (!con.read_free(q)) {
-        con.message(hint());
-        con.write(kShortPrompt);
-        continue;
-      }
-      if (q < -2 || q > line.count + 1) {  // back to the help screen
-        con.message(hint());
-        break;
-      }
-      if (q == 0) return;
-      if (q == -2) {
-        list_points(con, line);
-        con.write(kShortPrompt);
-        continue;
-      }
-      if (q == -1) {
-        for (int k = 1; k <= line.count; ++k) ask_point(con, line, k);
-        break;
-      }
-      if (q == line.count + 1) {
-        if (line.count >= qv::kLinePoints) {
-          con.write("//\"  A line holds at most 100 points: no point can be added.\"");
-          con.write(kShortPrompt);
-          continue;
-        }
-        ++line.count;
-      }
-      auto i = static_cast<size_t>(q);
-      ask_pair(con, "/\" Enter X value and Y value for point # \",I3,\": \"\\", q, line.x[i], line.y[i]);
-      con.write(kShortPrompt);
+  qv::CorrectionsMenu menu;
+  menu.count = [&] { return line.count; };
+  menu.hint = [&] { return qv::whole_number_hint(-2, std::min(line.count + 1, qv::kLinePoints)); };
+  menu.hint_out_of_range = true;  // and back to the help screen
+  menu.show = [&] { list_points(con, line); };
+  menu.enter_all = [&] {
+    for (int k = 1; k <= line.count; ++k) ask_point(con, line, k);
+  };
+  menu.all_correct = [] { return true; };
+  menu.add_point = [&] {
+    if (line.count >= qv::kLinePoints) {
+      con.write("//\"  A line holds at most 100 points: no point can be added.\"");
+      return false;
     }
-  }
+    ++line.count;
+    return true;
+  };
+  menu.correct = [&](int q) {
+    auto i = static_cast<size_t>(q);
+    ask_pair(con, "/\" Enter X value and Y value for point # \",I3,\": \"\\", q, line.x[i], line.y[i]);
+  };
+  qv::ask_corrections(con, kHelp, kShortPrompt, menu);
 }
 
 void ask_points(qv::Console& con, qv::PlotLine& line) {
