@@ -7,6 +7,7 @@
 #include "common/qvfile.h"
 #include "common/fatal.h"
 #include "common/questions.h"
+#include "common/nextname.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-// QV data file records, reading and writing, and NEXTNAME.
+// The QV data file: its header, count line and rows, read and written.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
 #include "common/fatal.h"
 #include "common/files.h"
 #include "common/disttable.h"
@@ -22,18 +21,6 @@ struct FileFormatError : FatalError {
   std::string file;
   int line;
 };
-
-// Hands out the next file name from the counter file (QVNAME.DAT with "QV",
-// PLNAME.DAT with "PL") in dir and advances the counter (after 9999 comes
-// 0000). A missing counter file is created holding the first of QV0001.DAT,
-// QV0002.DAT, ... that does not exist yet, and the user is told in one line.
-// A counter line without the prefix or with an unreadable number, or a name
-// that would put the new file outside dir (a "/" in it, a name "." or "..")
-// or holds control characters, throws FatalError naming the counter file,
-// which is left as it was.
-// FatalError naming the file.
-std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT",
-                     std::string_view prefix = "QV", const std::filesystem::path& dir = ".");
 
 // Header line fields: A12,15X,F8.5,7X,E12.5,6X,F5.2.
 struct QvHeader {
@@ -98,21 +85,13 @@ struct QvLayout {
   std::string_view sf_text = "  SF= ";  // TRAVEN: "AveSF="
 };
 
+// A table's rows as written, finest first: the first short, the others full;
+// in_file floors the cumulative surface area at 0.00001 (the file only).
+std::vector<std::string> table_rows(const DistTable& t, const QvLayout& layout, bool in_file);
+
 // The file's lines for a table: header, count line, rows (the cumulative
 // surface area floored at 0.00001 in the file only).
 std::vector<std::string> qv_file_lines(std::string_view label, double shape_factor, const DistTable& t,
                                        const QvLayout& layout = {});
-
-// The screen table heading (after two line ends) and the rows as echoed.
-void show_table_heading(Console& con);
-std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout = {});
-
-// Writes the screen heading, creates the file as new and writes it, echoing
-// every written row to the screen (the writer's two passes).
-void store_table(Console& con, const std::string& file_name, std::string_view label, double shape_factor,
-                 const DistTable& t, const QvLayout& layout = {});
-
-// Trims the blanks at the end of a counter-supplied name.
-std::string trim_name(std::string_view name);
 
 }  // namespace qv

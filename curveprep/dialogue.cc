@@ -14,6 +14,7 @@
 #include "curveprep/plotdata.h"
 #include "common/fatal.h"
 #include "common/questions.h"
+#include "common/nextname.h"
 
 namespace curveprep {
 

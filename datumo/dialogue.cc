@@ -10,6 +10,8 @@
 #include "datumo/entry.h"
 #include "common/questions.h"
 #include "common/banner.h"
+#include "common/nextname.h"
+#include "common/screentable.h"
 
 namespace datumo {
 

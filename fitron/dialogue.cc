@@ -13,6 +13,7 @@
 #include "fitron/refine.h"
 #include "common/questions.h"
 #include "common/banner.h"
+#include "common/nextname.h"
 
 namespace fitron {
 namespace {

@@ -11,6 +11,8 @@
 #include "gravulo/smoothing.h"
 #include "common/questions.h"
 #include "common/banner.h"
+#include "common/nextname.h"
+#include "common/screentable.h"
 
 namespace gravulo {
 namespace {

@@ -15,6 +15,8 @@
 #include "common/fatal.h"
 #include "common/questions.h"
 #include "common/banner.h"
+#include "common/nextname.h"
+#include "common/screentable.h"
 
 namespace kolver {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/fields.h"
 #include "common/qvfile.h"
 
 namespace kolver {

@@ -11,6 +11,7 @@
 #include "common/fatal.h"
 #include "common/questions.h"
 #include "common/banner.h"
+#include "common/nextname.h"
 
 namespace zrx {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "common/countline.h"
 #include "common/qvfile.h"
+#include "common/nextname.h"
 
 namespace zrx {
 namespace {

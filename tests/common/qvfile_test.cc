@@ -3,6 +3,8 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
 #include "common/fatal.h"
+#include "common/nextname.h"
+#include "common/screentable.h"
 
 #include <gtest/gtest.h>
 

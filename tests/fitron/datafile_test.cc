@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "common/fields.h"
 #include "common/qvfile.h"
 #include "tests/support/scratch_dir.h"
 #include "zv_files.h"

@@ -17,6 +17,7 @@
 #include "qvstat/report.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch_dir.h"
+#include "common/nextname.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "common/qvfile.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch_dir.h"
+#include "common/nextname.h"
 
 namespace {
 

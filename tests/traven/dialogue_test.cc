@@ -14,6 +14,7 @@
 #include "tests/support/scripted_console.h"
 #include "traven/blend.h"
 #include "common/fatal.h"
+#include "common/nextname.h"
 
 namespace traven {
 namespace {

@@ -13,6 +13,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/zentra_volm.h"
+#include "common/nextname.h"
 
 namespace {
 
