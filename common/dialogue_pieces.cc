@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "common/fields.h"
 #include "common/files.h"
+#include "common/qvfile.h"
 #include "common/questions.h"
 #include "common/fatal.h"
 
@@ -43,6 +45,10 @@ bool is_one_of(char c, std::string_view letters) {
     if (letter >= 'A' && letter <= 'Z' && c == letter - 'A' + 'a') return true;
   }
   return false;
+}
+
+std::string fixed_for_message(double value, int width, int decimals) {
+  return trim_name(format_f(value, width, decimals));
 }
 
 void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal) {

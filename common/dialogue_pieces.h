@@ -3,7 +3,7 @@
 // Pieces of dialogue the programs share: the file question that is asked
 // until the file opens, the introductory screen's lines, the letter menu,
 // the check that a new file's name is not taken, the corrections menu of a
-// list of points.
+// list of points, a number written into a message.
 
 #include <concepts>
 #include <filesystem>
@@ -78,6 +78,10 @@ T ask_letter_choice(Console& con, Format<> prompt_fmt, std::initializer_list<Let
                     std::string_view hint) {
   return ask_letter_choice(con, [&] { con.write(prompt_fmt); }, choices, hint);
 }
+
+// A number for a message: written in an F field of the given width and
+// decimals, as the program's records write it, without the field's blanks.
+std::string fixed_for_message(double value, int width, int decimals);
 
 // Stops the run (a FatalError with the program's own refusal) when a file of
 // the name just handed out for a new file is there already: a file is never

@@ -44,8 +44,8 @@ std::string over_100_percent(double typed_before, float typed, int k) {
   const double total = typed_before + typed;
   if (total <= 100 + kRounding) return {};
   const double most = std::max(0.0, 100 - typed_before);
-  return "These percentages total " + trim(qv::format_f(total, 9, 2)) + "; distribution #" + qv::record("I2", k) +
-         " can take " + trim(qv::format_f(most, 9, 2)) + " at most.";
+  return "These percentages total " + qv::fixed_for_message(total, 9, 2) + "; distribution #" + qv::record("I2", k) +
+         " can take " + qv::fixed_for_message(most, 9, 2) + " at most.";
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
     grid.shape_factor[k] = points.header.shape_factor;
     // A hand-made file has no shape factor (a blank field reads as 0).
     if (!(grid.shape_factor[k] >= qv::kSmallestShapeFactor && grid.shape_factor[k] <= qv::kLargestShapeFactor)) {
-      con.message(qv::shape_factor_out_of_range(name, trim(qv::format_f(grid.shape_factor[k], 20, 2))));
+      con.message(qv::shape_factor_out_of_range(name, qv::fixed_for_message(grid.shape_factor[k], 20, 2)));
       grid.shape_factor[k] = qv::ask_shape_factor(con);
     }
     return;

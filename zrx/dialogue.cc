@@ -20,7 +20,7 @@ constexpr float kFitMissingBelow_um = 1.0E-4f;
 constexpr float kShapeFactorAskAtOrBelow = 1.0f;
 
 // A value with two decimals, for messages.
-std::string two_decimals(double v) { return qv::trim_name(qv::format_f(v, 20, 2)); }
+std::string two_decimals(double v) { return qv::fixed_for_message(v, 20, 2); }
 
 // The four introductory screens; false when the user quits at the last.
 bool show_introduction(qv::Console& con) {
