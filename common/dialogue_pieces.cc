@@ -4,7 +4,7 @@
 
 #include "common/fields.h"
 #include "common/files.h"
-#include "common/qvfile.h"
+#include "common/nextname.h"
 #include "common/questions.h"
 #include "common/fatal.h"
 
