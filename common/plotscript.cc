@@ -23,6 +23,7 @@
 #include "common/files.h"
 #include "common/qvfile.h"
 #include "common/fatal.h"
+#include "common/plotdialogue.h"
 
 namespace qv {
 

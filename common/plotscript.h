@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/console.h"
 #include "common/plotfiles.h"
 #include "common/plottype.h"
 

@@ -15,6 +15,8 @@
 #include "common/fatal.h"
 #include "common/questions.h"
 #include "common/nextname.h"
+#include "common/plotnames.h"
+#include "common/plotdialogue.h"
 
 namespace curveprep {
 

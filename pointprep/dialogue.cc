@@ -12,6 +12,8 @@
 #include "common/qvfile.h"
 #include "pointprep/points.h"
 #include "common/questions.h"
+#include "common/plotnames.h"
+#include "common/plotdialogue.h"
 
 namespace pointprep {
 

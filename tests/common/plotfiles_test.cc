@@ -10,6 +10,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "common/fatal.h"
+#include "common/plotnames.h"
 
 namespace {
 
