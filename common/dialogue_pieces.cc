@@ -7,6 +7,7 @@
 #include "common/nextname.h"
 #include "common/questions.h"
 #include "common/fatal.h"
+#include "common/nextname.h"
 
 namespace qv {
 
