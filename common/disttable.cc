@@ -154,9 +154,8 @@ GridFractions interpolated(int n, const Column& size, const Column& cpft) {
   return d;
 }
 
-// The calculated minimum porosity of a grid distribution, the sum started at
-// class j0.
-float minimum_porosity(const GridFractions& d, int j0) {
+// The calculated minimum porosity of a grid distribution.
+float minimum_porosity(const GridFractions& d) {
   const int m_count = d.m;
   const auto& frac = d.frac;
   if (m_count <= 1) return 40;
@@ -169,7 +168,7 @@ float minimum_porosity(const GridFractions& d, int j0) {
   const float w = static_cast<float>((100.0 - std::pow(10.0, 2.0 - static_cast<double>(kExponent) * s)) / 100.0);
   double run = 0;
   float smax = 0;
-  for (int j = j0; j <= m_count; ++j) {
+  for (int j = 1; j <= m_count; ++j) {
     const float sj = static_cast<float>(run + x[j] / static_cast<double>(w));
     smax = std::max(smax, sj);
     run += x[j];
@@ -191,8 +190,8 @@ void to_grid(int& n, Column& size, Column& cpft) {
 int grid_count(int n, const Column& size, const Column& cpft) { return interpolated(n, size, cpft).m; }
 
 float porosity(Mode mode, int n, const Column& size, const Column& cpft) {
-  if (mode == Mode::OnGrid) return minimum_porosity(as_on_grid(n, size, cpft), 1);
-  return minimum_porosity(interpolated(n, size, cpft), mode == Mode::InterpolatedClass2 ? 2 : 1);
+  if (mode == Mode::OnGrid) return minimum_porosity(as_on_grid(n, size, cpft));
+  return minimum_porosity(interpolated(n, size, cpft));
 }
 
 }  // namespace PORCALC

@@ -49,11 +49,11 @@ constexpr float kPi = 3.14159f;
 // on the grid, and the calculated minimum porosity of a distribution.
 namespace PORCALC {
 
-// How the SIZE and CPFT given are taken (the routine's MODE 1, 0 and 2).
+// How the SIZE and CPFT given are taken (the routine's MODE 1 and 0; its
+// MODE 2, a porosity summed from class 2, is asked by no caller).
 enum class Mode {
-  OnGrid,              // on the grid already: used as they are
-  Interpolated,        // interpolated onto the grid first (CPFT(1) must be 100)
-  InterpolatedClass2,  // interpolated first, and the porosity sum starts at class 2
+  OnGrid,        // on the grid already: used as they are
+  Interpolated,  // interpolated onto the grid first (CPFT(1) must be 100)
 };
 
 // The exponent of the porosity's class weight.

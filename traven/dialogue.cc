@@ -114,6 +114,27 @@ void show_remarks(qv::Console& con) {
 constexpr std::string_view kExperimentalOrZvHint = "Please answer E or Z.";
 constexpr std::string_view kZentraVolmHint = "Type DL and Ds in um and then n, separated by commas or blanks.";
 
+struct ZentraVolmParameters {
+  float dl = 0, ds = 0, n = 0;
+};
+
+// Asks for DL, Ds and n (the prompt written by write_prompt) until they read
+// and refusal(dl, ds, n) is empty; a refusal is shown before asking again.
+template <class WritePrompt, class Refusal>
+ZentraVolmParameters ask_zentra_volm_parameters(qv::Console& con, WritePrompt write_prompt, Refusal refusal) {
+  for (;;) {
+    ZentraVolmParameters p;
+    write_prompt();
+    if (!con.read_free(p.dl, p.ds, p.n)) {
+      con.message(kZentraVolmHint);
+      continue;
+    }
+    const std::string why = refusal(p.dl, p.ds, p.n);
+    if (why.empty()) return p;
+    con.message(why);
+  }
+}
+
 // Asks an experimental-or-Z-V question (its prompt written by write_prompt)
 // until the answer is one of its letters; true for Z-V.
 template <class WritePrompt>
@@ -267,42 +288,23 @@ qv::Column ask_target_curve(qv::Console& con) {
     return scratch.cpft[1];
   }
   int n_refusals = 0;
-  for (;;) {
-    float dl = 0, ds = 0, n = 0;
-    con.write("//\" Enter DL,Ds,n for the Z-V target curve (Ds = 0: Andreasen) : \"\\");
-    if (!con.read_free(dl, ds, n)) {
-      con.message(kZentraVolmHint);
-      continue;
-    }
-    if (const std::string why = check_target_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
-      con.message(why);
-      continue;
-    }
-    return target_zentra_volm(scratch.size, dl, ds, n);
-  }
+  const ZentraVolmParameters p = ask_zentra_volm_parameters(
+      con, [&] { con.write("//\" Enter DL,Ds,n for the Z-V target curve (Ds = 0: Andreasen) : \"\\"); },
+      [&](float dl, float ds, float n) { return check_target_zentra_volm(dl, ds, n, n_refusals); });
+  return target_zentra_volm(scratch.size, p.dl, p.ds, p.n);
 }
 
 void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k) {
   int n_refusals = 0;
-  for (;;) {
-    float dl = 0, ds = 0, n = 0;
-    con.write("//\" Enter DL,Ds,n for Z-V distribution #\",I2,\" : \"\\", k);
-    if (!con.read_free(dl, ds, n)) {
-      con.message(kZentraVolmHint);
-      continue;
-    }
-    if (const std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) {
-      con.message(why);
-      continue;
-    }
-    const Placement placed = place_zentra_volm(grid, k, dl, ds, n);
-    if (!placed.ok()) {
-      con.message(placed.refusal);
-      continue;
-    }
-    widen_span(grid, placed);
-    break;
-  }
+  Placement placed;
+  ask_zentra_volm_parameters(
+      con, [&] { con.write("//\" Enter DL,Ds,n for Z-V distribution #\",I2,\" : \"\\", k); },
+      [&](float dl, float ds, float n) {
+        if (std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) return why;
+        placed = place_zentra_volm(grid, k, dl, ds, n);
+        return placed.refusal;
+      });
+  widen_span(grid, placed);
   grid.shape_factor[k] = qv::ask_shape_factor(con);
 }
 

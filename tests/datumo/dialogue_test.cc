@@ -12,6 +12,7 @@
 
 #include "common/questions.h"
 #include "common/fields.h"
+#include "tests/support/hint_cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -246,14 +247,6 @@ TEST(ExperimentalEntry, HundredPointsEndTheEntryAndNoneCanBeAdded) {
 // Every question that asks again after an answer it can't take, without a
 // refusal of its own, first says in one line what it takes. The answers
 // given are a whole run; the bad answer goes in before answer number at.
-struct HintCase {
-  const std::vector<std::string>* run;
-  size_t at;
-  std::string bad;
-  std::string prompt;  // the question's first line
-  std::string hint;
-};
-
 const std::vector<std::string> kZvRun = {"y", "z", "HINTS", "1", "100,1,0.37", "n"};
 const std::vector<std::string> kAndreasenRun = {"y", "a", "HINTS", "1", "100,0.37", "n"};
 const std::vector<std::string> kD99AndD50Run = {"y", "l", "HINTS", "1", "1,3", "10", "2", "n"};
@@ -261,7 +254,7 @@ const std::vector<std::string> kGsdAndD50Run = {"y", "l", "HINTS", "1", "2,3", "
 const std::vector<std::string> kTypedRun = {"y", "e", "HINTS", "1", "1000", "100,50", "10,10", "-1,-1",
                                             "2", "100,50", "0", "n"};
 
-const HintCase kHintCases[] = {
+const std::vector<qv_test::HintCase> kHintCases = {
     {&kZvRun, 0, "x", "Do you want to skip the introductory remarks?", "Please answer Y or N."},
     {&kZvRun, 1, "q", "Enter Z for Z-V Distribution,", "Please answer Z, L, A or E."},
     {&kZvRun, 3, "25", "Enter appropriate Shape Factor for this", "Type a shape factor from 0.5 to 20."},
@@ -287,13 +280,8 @@ const HintCase kHintCases[] = {
      "Type the size in um and the CPFT, separated by commas or blanks."},
 };
 
-struct RunOutcome {
-  int asked = 0;     // how often the question's first line was written
-  std::string file;   // the QV data file stored
-};
-
-RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& c,
-                       ::testing::AssertionResult* hinted = nullptr) {
+qv_test::HintRun run_answers(const std::vector<std::string>& answers, const qv_test::HintCase& c,
+                             ::testing::AssertionResult* hinted) {
   qv_test::ScratchDir dir;
   dir.enter();
   dir.write("QVNAME.DAT", "QV0001.DAT\n");
@@ -303,22 +291,7 @@ RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& 
   return {s.count_containing(c.prompt), dir.read("QV0001.DAT")};
 }
 
-TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) {
-  for (const HintCase& c : kHintCases) {
-    SCOPED_TRACE(c.prompt + " <- " + c.bad);
-    const RunOutcome clean = run_answers(*c.run, c);
-    std::vector<std::string> answers = *c.run;
-    answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(c.at), c.bad);
-    ::testing::AssertionResult hinted = ::testing::AssertionFailure();
-    const RunOutcome with_bad = run_answers(answers, c, &hinted);
-    EXPECT_TRUE(hinted);
-    EXPECT_LE(c.hint.size(), 79u);  // one line of the screen after the leading blank
-    EXPECT_EQ(with_bad.asked, clean.asked + 1);
-    // The good answer then gives the file the clean run gives.
-    EXPECT_FALSE(clean.file.empty());
-    EXPECT_EQ(with_bad.file, clean.file);
-  }
-}
+TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) { qv_test::expect_hints(kHintCases, run_answers); }
 
 }  // namespace
 }  // namespace datumo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hint_cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -37,14 +38,6 @@ TEST(ModeQuestion, OnlyQOrDSelectAMode) {
 // Every question that asks again after an answer it can't take, without a
 // refusal of its own, first says in one line what it takes. The answers
 // given are a whole run; the bad answer goes in before answer number at.
-struct HintCase {
-  const std::vector<std::string>* run;
-  size_t at;
-  std::string bad;
-  std::string prompt;  // the question's first line
-  std::string hint;
-};
-
 // A fitted file (Z-V DL 20, n 0.5, SF 1.20, so no shape factor is asked).
 const std::vector<std::string> kFitted = {
     "SAMPLE A              SSA=  0.74170  ZRX=  0.60330E+11  SF=  1.20",
@@ -60,7 +53,7 @@ const std::vector<std::string> kFileRun = {"Y", "Q", "QV0003.DAT", "2.0", "2.65"
 const std::vector<std::string> kDlRun = {"Y", "D", "0.37 20", "DL TWENTY", "5", "2.65", "V", "30", "1.5", "N"};
 const std::vector<std::string> kGravityRun = {"Y", "Q", "QV0003.DAT", "2.0", "2.65", "S", "1.45", "N"};
 
-const HintCase kHintCases[] = {
+const std::vector<qv_test::HintCase> kHintCases = {
     {&kFileRun, 0, "x", "Do you want to skip the introductory remarks?", "Please answer Y or N."},
     {&kFileRun, 1, "X", "Do you want to run the ZRX calculation", "Please answer QV or DL."},
     {&kFileRun, 2, "", "Enter the full QV####.EXT file name : ", "Type the name of a file."},
@@ -82,13 +75,8 @@ const HintCase kHintCases[] = {
      "Type the specific gravity, a number above 1 and at most the particle density."},
 };
 
-struct RunOutcome {
-  int asked = 0;     // how often the question's first line was written
-  std::string file;  // the QV data file stored
-};
-
-RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& c,
-                       ::testing::AssertionResult* hinted = nullptr) {
+qv_test::HintRun run_answers(const std::vector<std::string>& answers, const qv_test::HintCase& c,
+                             ::testing::AssertionResult* hinted) {
   qv_test::ScratchDir dir;
   dir.enter();
   dir.write("QVNAME.DAT", "QV0007.DAT\n");
@@ -99,22 +87,7 @@ RunOutcome run_answers(const std::vector<std::string>& answers, const HintCase& 
   return {s.count_containing(c.prompt), dir.read("QV0007.DAT")};
 }
 
-TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) {
-  for (const HintCase& c : kHintCases) {
-    SCOPED_TRACE(c.prompt + " <- \"" + c.bad + "\"");
-    const RunOutcome clean = run_answers(*c.run, c);
-    std::vector<std::string> answers = *c.run;
-    answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(c.at), c.bad);
-    ::testing::AssertionResult hinted = ::testing::AssertionFailure();
-    const RunOutcome with_bad = run_answers(answers, c, &hinted);
-    EXPECT_TRUE(hinted);
-    EXPECT_LE(c.hint.size(), 79u);  // one line of the screen after the leading blank
-    EXPECT_EQ(with_bad.asked, clean.asked + 1);
-    // The good answer then gives the file the clean run gives.
-    EXPECT_FALSE(clean.file.empty());
-    EXPECT_EQ(with_bad.file, clean.file);
-  }
-}
+TEST(Hints, EachQuestionSaysWhatItTakesBeforeAskingAgain) { qv_test::expect_hints(kHintCases, run_answers); }
 
 }  // namespace
 }  // namespace zrx
