@@ -12,6 +12,7 @@
 #include "common/fatal.h"
 #include "common/files.h"
 #include "common/disttable.h"
+#include "common/distribution.h"
 
 namespace qv {
 
@@ -39,12 +40,10 @@ std::optional<QvHeader> parse_header(std::string_view line);
 std::optional<int> parse_count(std::string_view line);
 
 // A QV data file as the readers use it: header fields, and the first two
-// numbers of each counted row, stored so that index 1 is the file's last row
-// (its largest size).
-struct QvPoints {
+// numbers of each counted row as a distribution (index 1 the file's last
+// row, its largest size).
+struct QvPoints : Distribution {
   QvHeader header;
-  int count = 0;
-  Column size{}, cpft{};
 };
 
 // Sizes as the suite writes them carry only F10.3 (or E10.3) digits: below

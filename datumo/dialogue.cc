@@ -114,7 +114,7 @@ DistType ask_type(qv::Console& con) {
       "Please answer Z, L, A or E.");
 }
 
-Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
+qv::Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
   for (;;) {
     float dl = 0, ds = 0, n = 0;
     qv::ask_free_hinted(con, "//\"           Enter DL,Ds,n For Z-V Dist :\"\\",
@@ -133,7 +133,7 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
       continue;
     }
     const int first = first_index(dl);
-    Distribution d = take_points(*cm, first, zv_last_index(first, ds));
+    qv::Distribution d = take_points(*cm, first, zv_last_index(first, ds));
     if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
@@ -142,7 +142,7 @@ Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
   }
 }
 
-Distribution ask_andreasen(qv::Console& con) {
+qv::Distribution ask_andreasen(qv::Console& con) {
   for (;;) {
     float dl = 0, n = 0;
     qv::ask_free_hinted(con, "//\"           Enter DL, n For Andreasen Dist :\"\\",
@@ -159,7 +159,7 @@ Distribution ask_andreasen(qv::Console& con) {
       continue;
     }
     const int first = first_index(dl);
-    Distribution d = take_points(andreasen_values(dl, n), first, andreasen_last_index(first));
+    qv::Distribution d = take_points(andreasen_values(dl, n), first, andreasen_last_index(first));
     if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
@@ -208,7 +208,7 @@ float ask_d50(qv::Console& con, float d99_um) {
 
 }  // namespace
 
-Distribution ask_log_normal(qv::Console& con) {
+qv::Distribution ask_log_normal(qv::Console& con) {
   for (;;) {
     float d99 = -1, gsd = -1, d50 = -1;
     int first_choice = 0, second_choice = 0;
@@ -242,7 +242,7 @@ Distribution ask_log_normal(qv::Console& con) {
     }
     const ModelValues cm = log_normal_values(p);
     const int first = first_index(p.d99_um);
-    Distribution d = take_points(cm, first, log_normal_last_index(first, cm));
+    qv::Distribution d = take_points(cm, first, log_normal_last_index(first, cm));
     if (too_few_rows(d)) {
       refuse_too_few_points(con);
       continue;
@@ -315,10 +315,10 @@ constexpr std::string_view kExplanation =
 
 }  // namespace
 
-Distribution experimental_entry(qv::Console& con) {
+qv::Distribution experimental_entry(qv::Console& con) {
   qv::Column size{}, cpft{};
   int n = enter_points(con, size, cpft);
-  Distribution entered;
+  qv::Distribution entered;
   qv::CorrectionsMenu menu;
   menu.count = [&] { return n; };
   menu.hint = [&] { return qv::whole_number_hint(-2, n + 1); };
@@ -363,7 +363,7 @@ void one_distribution(qv::Console& con) {
       con, "///\" Enter a 12 character subtitle to be included\",\" in the file: \"\\", 12);
   const float shape_factor = qv::ask_shape_factor(con);
 
-  Distribution d;
+  qv::Distribution d;
   switch (type) {
     case DistType::ZentraVolm: d = ask_zentra_volm(con, nonpositive_n); break;
     case DistType::Andreasen: d = ask_andreasen(con); break;
@@ -372,7 +372,7 @@ void one_distribution(qv::Console& con) {
   }
 
   const std::string name = qv::NEXTNAME(con);
-  const qv::DistTable table = qv::compute_table(d.size, d.cpft, d.n, shape_factor);
+  const qv::DistTable table = qv::compute_table(d.size, d.cpft, d.count, shape_factor);
   qv::store_table(con, name, label, shape_factor, table);
   con.write("//\" This data has been stored in \",A20//\" Calculated SSA= \",F8.5,\"  Calculated ZRX= \",E12.5/",
             name, table.ssa, table.zrx);

@@ -22,13 +22,13 @@ DistType ask_type(qv::Console& con);
 // The parameter dialogues of the models. For Z-V, nonpositive_n counts the
 // non-positive moduli typed for this distribution: the first is refused, a
 // second one is taken (n = 0 never is). Andreasen refuses n <= 0 every time.
-Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n);
-Distribution ask_andreasen(qv::Console& con);
-Distribution ask_log_normal(qv::Console& con);
+qv::Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n);
+qv::Distribution ask_andreasen(qv::Console& con);
+qv::Distribution ask_log_normal(qv::Console& con);
 
 // Typed points with the corrections menu, the order repair and the
 // conversion onto the grid.
-Distribution experimental_entry(qv::Console& con);
+qv::Distribution experimental_entry(qv::Console& con);
 
 // One distribution of the main loop, from the type question to the closing
 // lines.

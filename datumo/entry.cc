@@ -72,8 +72,8 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
   }
   // A finest point above the trace level is continued one grid size further,
   // which past the grid's finest size would be a row off the grid.
-  const Distribution d = convert_to_grid(n, tabulated, cpft);
-  if (d.size[d.n] < grid_end()) {
+  const qv::Distribution d = convert_to_grid(n, tabulated, cpft);
+  if (d.size[d.count] < grid_end()) {
     const int finest = turned ? 1 : n;
     return point(finest) + " (" + shown_size(size[finest]) + " um) lies on the grid's finest size: its CPFT must be 0.";
   }
@@ -83,12 +83,12 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
   return std::nullopt;
 }
 
-Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft) {
-  Distribution d;
-  d.n = n;
+qv::Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft) {
+  qv::Distribution d;
+  d.count = n;
   d.size = size;
   d.cpft = cpft;
-  qv::PORCALC::to_grid(d.n, d.size, d.cpft);
+  qv::PORCALC::to_grid(d.count, d.size, d.cpft);
   return d;
 }
 

@@ -30,6 +30,6 @@ void repair_order(int n, qv::Column& size);
 std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft);
 
 // Puts typed points on the grid: PORCALC::to_grid.
-Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft);
+qv::Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft);
 
 }  // namespace datumo

@@ -156,18 +156,18 @@ int log_normal_last_index(int first, const ModelValues& cm) {
   return qv::kMaxPoints;
 }
 
-Distribution take_points(const ModelValues& cm, int first, int last) {
+qv::Distribution take_points(const ModelValues& cm, int first, int last) {
   const qv::Column& size = model_grid();
-  Distribution d;
-  d.n = last - first + 1;
-  if (d.n < 0) d.n = 0;
-  for (int j = 1; j <= d.n; ++j) {
+  qv::Distribution d;
+  d.count = last - first + 1;
+  if (d.count < 0) d.count = 0;
+  for (int j = 1; j <= d.count; ++j) {
     d.size[j] = size[j + first - 1];
     d.cpft[j] = cm[j + first - 1];
   }
   return d;
 }
 
-bool too_few_rows(const Distribution& d) { return d.n < 2 || qv::rows_to_write(d.cpft, d.n).size() < 2; }
+bool too_few_rows(const qv::Distribution& d) { return d.count < 2 || qv::rows_to_write(d.cpft, d.count).size() < 2; }
 
 }  // namespace datumo

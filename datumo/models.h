@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/disttable.h"
+#include "common/distribution.h"
 
 namespace datumo {
 
@@ -14,16 +15,10 @@ namespace datumo {
 // down to 0.000164 um.
 const qv::Column& model_grid();
 
-// A distribution on the grid: SIZE(1..n), CPFT(1..n), index 1 the largest.
-struct Distribution {
-  int n = 0;
-  qv::Column size{}, cpft{};
-};
-
 // Whether the file would hold fewer than the two rows a distribution needs:
 // fewer than two grid sizes, or every one at CPFT 100 (an Andreasen n of
 // 1E-9, typed points within one grid size), which is written as one row.
-bool too_few_rows(const Distribution& d);
+bool too_few_rows(const qv::Distribution& d);
 
 // The model's CPFT (percent) at every model size, CM(1..100).
 using ModelValues = qv::Column;
@@ -75,6 +70,6 @@ int andreasen_last_index(int first);
 int log_normal_last_index(int first, const ModelValues& cm);
 
 // The points first..last of the model grid, renumbered from 1.
-Distribution take_points(const ModelValues& cm, int first, int last);
+qv::Distribution take_points(const ModelValues& cm, int first, int last);
 
 }  // namespace datumo

@@ -118,7 +118,7 @@ void smoothing_dialogue(qv::Console& con, Readings& mass) {
 // the shape factor are asked again.
 struct Converted {
   float shape_factor = 0;
-  Points grid;
+  qv::Distribution grid;
 };
 
 Converted convert_export(qv::Console& con) {
@@ -164,7 +164,7 @@ void run(qv::Console& con) {
     const std::string label =
         qv::ask_text(con, "///\" Enter a 12 character label to be included in the QV file: \"\\", 12);
     const std::string name = qv::NEXTNAME(con);
-    const qv::DistTable table = qv::compute_table(c.grid.size_um, c.grid.cpft, c.grid.count, c.shape_factor);
+    const qv::DistTable table = qv::compute_table(c.grid.size, c.grid.cpft, c.grid.count, c.shape_factor);
     qv::store_table(con, qv::trim_name(name), label, c.shape_factor, table);
     con.write("//\" This data has been stored in \",A20/", name);
   } while (qv::ask_yes_no(con, "///\" Do you want to enter another size distribution? \"\\"));

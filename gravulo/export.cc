@@ -132,7 +132,7 @@ int mass_maximum(const Readings& mass, int n) {
   return imax;
 }
 
-Points export_points(const std::string& file, const Export& ex) {
+qv::Distribution export_points(const std::string& file, const Export& ex) {
   check_export(file, ex);
   const int imax = mass_maximum(ex.mass_pct, ex.n);
   const double top_mass = ex.mass_pct[imax];
@@ -143,7 +143,7 @@ Points export_points(const std::string& file, const Export& ex) {
 
   // CPFT of every third reading from the maximum on, made strictly falling
   // by 0.001 steps and ended at the first CPFT of 0 or less.
-  Points p;
+  qv::Distribution p;
   std::array<int, kMaxExportPoints + 1> reading{};
   constexpr float kStep = 0.001f;
   for (int i = imax; i <= ex.n; i += 3) {
@@ -180,37 +180,37 @@ Points export_points(const std::string& file, const Export& ex) {
     if (size > std::numeric_limits<float>::max()) {
       refuse_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " gives a size beyond any grid.");
     }
-    p.size_um[k] = static_cast<float>(size);
-    if (k > 1 && !(p.size_um[k] < p.size_um[k - 1])) {
+    p.size[k] = static_cast<float>(size);
+    if (k > 1 && !(p.size[k] < p.size[k - 1])) {
       throw ExportRefusal(file + ": the sizes do not fall: reading " + std::to_string(i) + " gives " +
-                          shown(p.size_um[k]) + " um after " + shown(p.size_um[k - 1]) + " um at reading " +
+                          shown(p.size[k]) + " um after " + shown(p.size[k - 1]) + " um at reading " +
                           std::to_string(reading[k - 1]) + " (depths and times on lines " +
                           std::to_string(kDepthBlock + i - 1) + " and " + std::to_string(kTimeBlock + i - 1) +
                           ").");
     }
   }
   const float grid_top = qv::grid_size(0);
-  if (p.size_um[1] > 1.0001 * grid_top) {
-    throw ExportRefusal(file + ": the coarsest size, " + shown(p.size_um[1]) + " um at reading " +
+  if (p.size[1] > 1.0001 * grid_top) {
+    throw ExportRefusal(file + ": the coarsest size, " + shown(p.size[1]) + " um at reading " +
                         std::to_string(imax) + ", lies above the grid's largest size, " + shown(grid_top) +
                         " um.");
   }
   const float grid_end = qv::grid_size(qv::kMaxPoints - 1);
-  if (p.size_um[p.count] < 0.9999 * grid_end) {
-    throw ExportRefusal(file + ": the finest size, " + shown(p.size_um[p.count]) + " um at reading " +
+  if (p.size[p.count] < 0.9999 * grid_end) {
+    throw ExportRefusal(file + ": the finest size, " + shown(p.size[p.count]) + " um at reading " +
                         std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um.");
   }
-  if (!qv::fits_on_grid(p.count, p.size_um, p.cpft)) {
-    throw ExportRefusal(file + ": the sizes run from " + shown(p.size_um[1]) + " um down to " +
-                        shown(p.size_um[p.count]) + " um, more than the 100 sizes of the grid can hold.");
+  if (!qv::fits_on_grid(p.count, p.size, p.cpft)) {
+    throw ExportRefusal(file + ": the sizes run from " + shown(p.size[1]) + " um down to " +
+                        shown(p.size[p.count]) + " um, more than the 100 sizes of the grid can hold.");
   }
   return p;
 }
 
-Points to_grid(const std::string& file, Points points) {
-  qv::PORCALC::to_grid(points.count, points.size_um, points.cpft);
+qv::Distribution to_grid(const std::string& file, qv::Distribution points) {
+  qv::PORCALC::to_grid(points.count, points.size, points.cpft);
   if (points.count < 2) {
-    throw ExportRefusal(file + ": the points all lie at one grid size, " + shown(points.size_um[1]) +
+    throw ExportRefusal(file + ": the points all lie at one grid size, " + shown(points.size[1]) +
                         " um; a distribution needs two.");
   }
   return points;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/disttable.h"
+#include "common/distribution.h"
 #include "gravulo/smoothing.h"
 
 namespace gravulo {
@@ -53,13 +54,6 @@ void read_export_body(const std::string& file, const std::vector<std::string>& l
 // not above the liquid's, a viscosity of 0 or below.
 void check_export(const std::string& file, const Export& ex);
 
-// The points of one distribution, index 1 the coarsest, before or after the
-// grid conversion.
-struct Points {
-  int count = 0;
-  qv::Column size_um{}, cpft{};
-};
-
 // The mass maximum: the first reading of 1..n holding the largest mass above
 // 0 (reading 1 when none is above 0).
 int mass_maximum(const Readings& mass, int n);
@@ -71,10 +65,10 @@ int mass_maximum(const Readings& mass, int n);
 // the list ended at its first CPFT of 0 or less, kept with CPFT 0. Refuses
 // a mass maximum of 0 or below, a time or depth that gives no size, fewer
 // than two points and sizes that don't fall.
-Points export_points(const std::string& file, const Export& ex);
+qv::Distribution export_points(const std::string& file, const Export& ex);
 
 // Puts the points on the fourth-root-of-two grid (PORCALC::to_grid). Refuses points that leave fewer than two grid sizes
 // (all of them within 0.01 % of one grid size).
-Points to_grid(const std::string& file, Points points);
+qv::Distribution to_grid(const std::string& file, qv::Distribution points);
 
 }  // namespace gravulo

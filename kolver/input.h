@@ -15,10 +15,7 @@ namespace kolver {
 // A size-CPFT file as read: the header fields and the counted rows, stored so
 // that index 1 is the file's last row (the largest size, CPFT 100) and index
 // count its first row (the smallest size).
-struct SizeCpftFile {
-  qv::QvHeader header;
-  int count = 0;
-  qv::Column size{}, cpft{};
+struct SizeCpftFile : qv::QvPoints {
   std::array<int, qv::kMaxPoints + 2> line{};  // the file line each row came from
 };
 

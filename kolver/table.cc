@@ -76,7 +76,7 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   GridDistribution grid;
   if (qv_named) {
     if (const auto start = consecutive_grid_start(size, n)) {
-      grid.n = n;
+      grid.count = n;
       for (int j = 1; j <= n; ++j) {
         grid.size[j] = grid_size_from_one(*start + j - 1);
         grid.cpft[j] = cpft[j];
@@ -93,7 +93,7 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   int m = n;
   qv::PORCALC::to_grid(m, s, c);
   grid.interpolated = true;
-  grid.n = m;
+  grid.count = m;
   // The point below the finest input size exists only because that size is
   // on the grid and has material below it: PORCALC then adds one grid point,
   // extrapolated from the two finest input points.
@@ -109,7 +109,7 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
 }
 
 std::optional<std::string> table_problem(const GridDistribution& grid) {
-  const int rows = grid.finest_extrapolated ? grid.n - 1 : grid.n;
+  const int rows = grid.finest_extrapolated ? grid.count - 1 : grid.count;
   if (rows >= 2) {
     const qv::DistTable t = kolver_table(grid, 1.0f);
     if (qv::rows_to_write(t.cpft, t.n).size() >= 2) return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<std::string> table_problem(const GridDistribution& grid) {
 }
 
 qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
-  int n = grid.n;
+  int n = grid.count;
   qv::Column gs{}, cp{}, d{}, q{}, a{}, v{};
   for (int i = n; i >= 1; --i) {
     gs[i] = grid.size[i];

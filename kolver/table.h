@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/disttable.h"
+#include "common/distribution.h"
 
 namespace kolver {
 
@@ -27,10 +28,8 @@ std::optional<int> consecutive_grid_start(const qv::Column& size, int n);
 // sizes. Index of the row at fault in *row.
 std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row);
 
-// A distribution on the grid, rows 1..n, largest first.
-struct GridDistribution {
-  int n = 0;
-  qv::Column size{}, cpft{};
+// A distribution on the grid, rows 1..count, largest first.
+struct GridDistribution : qv::Distribution {
   // Put on the grid by interpolation (plain input, or a QV-named input whose
   // rows aren't on consecutive grid sizes).
   bool interpolated = false;

@@ -99,15 +99,18 @@ WorkingTable dl_mode_table(float dl_um, float n) {
     }
   }
   WorkingTable w;
-  w.m = last - first + 1;
-  for (int j = 1; j <= w.m; ++j) {
+  w.count = last - first + 1;
+  for (int j = 1; j <= w.count; ++j) {
     w.size[j] = x[first + j - 1];
     w.cpft[j] = p[first + j - 1];
   }
   return w;
 }
 
-Problem check_measured(const qv::Column& size, const qv::Column& cpft, int count, float dl_um, float n) {
+Problem check_measured(const qv::Distribution& measured, float dl_um, float n) {
+  const qv::Column& size = measured.size;
+  const qv::Column& cpft = measured.cpft;
+  const int count = measured.count;
   if (count < 3) return Problem::TooFewPoints;
   if (!(n > 0) || !finite(n)) return Problem::NonPositiveModulus;
   for (int k = 1; k <= count; ++k) {
@@ -118,12 +121,13 @@ Problem check_measured(const qv::Column& size, const qv::Column& cpft, int count
   }
   if (cpft[count] >= 100) return Problem::FinestCpftIs100;
   if (!(dl_um > size[count]) || !finite(dl_um)) return Problem::DlNotAboveFinestSize;
-  return check_porosity_column(qv_mode_table(size, cpft, count, dl_um, n));
+  return check_porosity_column(qv_mode_table(measured, dl_um, n));
 }
 
-WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int count, float dl_um,
-                           float n) {
-  const int m0 = count;
+WorkingTable qv_mode_table(const qv::Distribution& measured, float dl_um, float n) {
+  const qv::Column& size = measured.size;
+  const qv::Column& cpft = measured.cpft;
+  const int m0 = measured.count;
   const double dmin = size[m0];
   const double pmin = cpft[m0];
   const double s = qv::grid_step();
@@ -142,10 +146,10 @@ WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int c
     share[k] = static_cast<float>(100 * std::pow(x[k] / static_cast<double>(dl_um), n) -
                                   100 * std::pow(x[k + 1] / static_cast<double>(dl_um), n));
 
-  w.m = qv::kMaxPoints - 1;
+  w.count = qv::kMaxPoints - 1;
   double running = 100;
   w.cpft[1] = 100;
-  for (int k = 2; k <= w.m; ++k) {
+  for (int k = 2; k <= w.count; ++k) {
     running -= share[k - 1];
     w.cpft[k] = static_cast<float>(running);
   }
@@ -153,28 +157,28 @@ WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int c
   // running subtraction gives the same mathematically, but leaves rounding
   // residues of about 1E-6 % there, which decide the finest classes (and so
   // ZRX) when the whole table is kept.
-  for (int k = m0 + 1; k <= w.m; ++k)
+  for (int k = m0 + 1; k <= w.count; ++k)
     w.cpft[k] = static_cast<float>(100 * std::pow(x[k] / static_cast<double>(dl_um), n));
-  for (int k = 1; k <= w.m; ++k) w.size[k] = x[k];
+  for (int k = 1; k <= w.count; ++k) w.size[k] = x[k];
   return w;
 }
 
 Problem check_porosity_column(const WorkingTable& w) {
   // Row i renormalises the material above size i+1 by 100 - CPFT(i+1).
-  for (int i = 2; i <= w.m; ++i)
+  for (int i = 2; i <= w.count; ++i)
     if (w.cpft[i + 1] >= 100) return Problem::SeveralSizesAt100;
   return Problem::None;
 }
 
 qv::Column porosity_column(Mode mode, const WorkingTable& w) {
   qv::Column poros{};
-  qv::porosity_column(mode == Mode::DL ? qv::PORCALC::Mode::OnGrid : qv::PORCALC::Mode::Interpolated, w.size, w.cpft, w.m, 1, poros);
+  qv::porosity_column(mode == Mode::DL ? qv::PORCALC::Mode::OnGrid : qv::PORCALC::Mode::Interpolated, w.size, w.cpft, w.count, 1, poros);
   return poros;
 }
 
 qv::Column class_sizes(const WorkingTable& w) {
   qv::Column g{};
-  for (int k = 1; k <= w.m - 1; ++k)
+  for (int k = 1; k <= w.count - 1; ++k)
     g[k] = static_cast<float>(std::sqrt(static_cast<double>(w.size[k]) * w.size[k + 1]));
   return g;
 }
@@ -209,7 +213,7 @@ void evaluate_cut(const WorkingTable& w, const qv::Column& g, int k, float t, Cu
 Cut cut_to_surface_area(const WorkingTable& w, float vsa) {
   const qv::Column g = class_sizes(w);
   Cut cut;
-  const int m = w.m;
+  const int m = w.count;
   int k_cut = 0;
   for (int k = 2; k <= m - 1; ++k) {
     evaluate_cut(w, g, k, 1, cut.eval);
@@ -291,16 +295,16 @@ Outcome compute(const Inputs& in) {
     if (Problem p = check_dl_mode(in.dl_um, in.n); p != Problem::None) return refuse(p);
     w = dl_mode_table(in.dl_um, in.n);
   } else {
-    if (Problem p = check_measured(in.size, in.cpft, in.count, in.dl_um, in.n); p != Problem::None)
+    if (Problem p = check_measured(in.measured, in.dl_um, in.n); p != Problem::None)
       return refuse(p);
-    w = qv_mode_table(in.size, in.cpft, in.count, in.dl_um, in.n);
+    w = qv_mode_table(in.measured, in.dl_um, in.n);
   }
 
   Result& r = out.result;
   r.slurry = slurry_from(in.unit, in.slurry_value, in.rho_g_per_cc);
   r.vsa_m2_per_cc =
       static_cast<float>(static_cast<double>(in.ssa_m2_per_g) * in.rho_g_per_cc / in.shape_factor);
-  r.m = w.m;
+  r.m = w.count;
   qv::Column poros = porosity_column(in.mode, w);
   const Cut cut = cut_to_surface_area(w, r.vsa_m2_per_cc);
   const int npts = cut.npts;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/disttable.h"
+#include "common/distribution.h"
 
 namespace zrx {
 
@@ -59,11 +60,9 @@ Problem check_slurry(SlurryUnit unit, float value, float rho_g_per_cc);
 // The other two slurry values from the one given.
 Slurry slurry_from(SlurryUnit unit, float value, float rho_g_per_cc);
 
-// The working distribution before the cut: points 1..m, 1 the coarsest,
-// cpft(m+1) = 0.
-struct WorkingTable {
-  int m = 0;
-  qv::Column size{}, cpft{};
+// The working distribution before the cut: points 1..count, 1 the coarsest,
+// cpft(count+1) = 0.
+struct WorkingTable : qv::Distribution {
   float scale = 1;  // QV-file mode: the factor f applied to the measured classes
 };
 
@@ -72,11 +71,11 @@ struct WorkingTable {
 Problem check_dl_mode(float dl_um, float n);
 WorkingTable dl_mode_table(float dl_um, float n);
 
-// The measured rows (coarsest first, count points) scaled so that their finest
-// CPFT lies on 100*(D/DL)^n, extended along that law in grid steps down to
-// point 100; 99 points.
-Problem check_measured(const qv::Column& size, const qv::Column& cpft, int count, float dl_um, float n);
-WorkingTable qv_mode_table(const qv::Column& size, const qv::Column& cpft, int count, float dl_um, float n);
+// The measured rows (coarsest first) scaled so that their finest CPFT lies
+// on 100*(D/DL)^n, extended along that law in grid steps down to point 100;
+// 99 points.
+Problem check_measured(const qv::Distribution& measured, float dl_um, float n);
+WorkingTable qv_mode_table(const qv::Distribution& measured, float dl_um, float n);
 
 // The porosity column of the working table: F(1) = 40, F(i) the calculated
 // porosity of points 1..i renormalised, by PORCALC interpolated (QV file: the
@@ -131,8 +130,7 @@ struct Result {
 struct Inputs {
   Mode mode = Mode::QvFile;
   // QV-file mode: the measured rows, coarsest first.
-  int count = 0;
-  qv::Column size{}, cpft{};
+  qv::Distribution measured;
   float dl_um = 0;
   float n = 0;
   float ssa_m2_per_g = 0;

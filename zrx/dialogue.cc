@@ -130,14 +130,12 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
           "\"      then return to the ZRX program.\",/,/");
       return false;
     }
-    const Problem p = check_measured(file.size, file.cpft, file.count, file.fit.dl_um, file.fit.n);
+    const Problem p = check_measured(file, file.fit.dl_um, file.fit.n);
     if (p != Problem::None) {
       con.message(refusal_text(p, path));
       continue;
     }
-    in.count = file.count;
-    in.size = file.size;
-    in.cpft = file.cpft;
+    in.measured = file;
     in.dl_um = file.fit.dl_um;
     in.n = file.fit.n;
     fit = file.fit;
@@ -308,9 +306,7 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
   FittedFile f;
   f.label = points.header.label;
   f.shape_factor = points.header.shape_factor;
-  f.count = points.count;
-  f.size = points.size;
-  f.cpft = points.cpft;
+  static_cast<qv::Distribution&>(f) = points;
   int count = 0;
   if (const auto err = qv::read_record(lines.at(1), "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", count,
                                        f.fit.dl_um, f.fit.ds_um, f.fit.n, f.fit.sum_of_squares)) {

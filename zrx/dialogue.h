@@ -21,11 +21,9 @@ void run(qv::Console& con);
 // rows coarsest first and the count line's fitted values. Throws
 // qv::FileFormatError naming the file and line when it can't be read as
 // laid out.
-struct FittedFile {
+struct FittedFile : qv::Distribution {
   std::string label;
   float shape_factor = 0;
-  int count = 0;
-  qv::Column size{}, cpft{};
   FitLine fit;
 };
 FittedFile read_fitted_file(const std::string& path, const std::vector<std::string>& lines);

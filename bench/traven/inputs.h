@@ -33,7 +33,7 @@ struct Powder {
   float ssa = 0;
   double zrx = 0;
   float sf = 0;            // the header's shape factor
-  datumo::Distribution d;  // on the model grid, index 1 the largest
+  qv::Distribution d;  // on the model grid, index 1 the largest
   std::string what;
 };
 
@@ -49,10 +49,10 @@ inline double header_zrx(double v) {
   return std::strtod(text, nullptr);
 }
 
-inline Powder from_distribution(const datumo::Distribution& d, float shape_factor, std::string what) {
+inline Powder from_distribution(const qv::Distribution& d, float shape_factor, std::string what) {
   Powder p;
   p.d = d;
-  const qv::DistTable t = qv::compute_table(d.size, d.cpft, d.n, shape_factor);
+  const qv::DistTable t = qv::compute_table(d.size, d.cpft, d.count, shape_factor);
   p.ssa = header_ssa(t.ssa);
   p.zrx = header_zrx(t.zrx);
   p.sf = shape_factor;
@@ -86,7 +86,7 @@ inline Powder log_normal_powder(float d50, float gsd, float sf) {
 // DATUMO's entry does.
 inline Powder typed_powder(std::mt19937& rng, float sf) {
   std::uniform_real_distribution<double> unit(0, 1);
-  datumo::Distribution d;
+  qv::Distribution d;
   const double top = std::pow(10.0, 1 + unit(rng) * 2.5);
   const int points = 5 + static_cast<int>(unit(rng) * 6);
   double size = top, cpft = 100;
@@ -96,8 +96,8 @@ inline Powder typed_powder(std::mt19937& rng, float sf) {
     size /= 1.6 + unit(rng) * 2;
     cpft *= 0.45 + unit(rng) * 0.4;
   }
-  d.n = points;
-  qv::PORCALC::to_grid(d.n, d.size, d.cpft);
+  d.count = points;
+  qv::PORCALC::to_grid(d.count, d.size, d.cpft);
   return from_distribution(d, sf, "typed");
 }
 
@@ -147,8 +147,8 @@ inline std::vector<Powder> realistic_powders(unsigned seed) {
 // Puts a powder's file on the grid as distribution k, as TRAVEN loads it.
 inline void load_powder(traven::BlendGrid& grid, int k, const Powder& p) {
   qv::QvPoints points;
-  points.count = p.d.n;
-  for (int i = 1; i <= p.d.n; ++i) {
+  points.count = p.d.count;
+  for (int i = 1; i <= p.d.count; ++i) {
     points.size[i] = p.d.size[i];
     points.cpft[i] = p.d.cpft[i];
   }
@@ -178,7 +178,7 @@ inline Powder blend_powder(const std::vector<Powder>& parts, const std::vector<f
       qv::qv_file_lines("BLEND", blend.average_shape_factor, blend.table, kBlendLayout);
   const qv::QvPoints points = qv::read_qv_points("BLEND.DAT", lines);
   Powder out;
-  out.d.n = points.count;
+  out.d.count = points.count;
   for (int i = 1; i <= points.count; ++i) {
     out.d.size[i] = points.size[i];
     out.d.cpft[i] = points.cpft[i];

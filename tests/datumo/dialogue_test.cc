@@ -80,32 +80,32 @@ TEST(TypeQuestion, LettersAndDigitsAndReAsking) {
 TEST(ZentraVolmParameters, RefusalsAndTheModulusAskedTwice) {
   Script s("5000,1,0.37\n100,100,0.37\n100,0,.37\nabc\n100,1,-0.2\n100,1,-0.2\n");
   int nonpositive = 0;
-  const Distribution d = ask_zentra_volm(s.con, nonpositive);
+  const qv::Distribution d = ask_zentra_volm(s.con, nonpositive);
   EXPECT_EQ(s.count(message(" DL must be between Ds and 3360 um.")), 1);
   EXPECT_EQ(s.count(message(" Ds must be < DL and positive.")), 2);
   EXPECT_EQ(s.count(message(" n must be positive.")), 1);
   EXPECT_EQ(s.count("           Enter DL,Ds,n For Z-V Dist :"), 6);  // the read error asks again too
-  EXPECT_EQ(d.n, 28);
+  EXPECT_EQ(d.count, 28);
   EXPECT_EQ(d.cpft[1], 100.0f);
 }
 
 TEST(ZentraVolmParameters, ZeroModulusIsRefusedEveryTime) {
   Script s("100,1,0\n100,1,0\n100,1,0.37\n");
   int nonpositive = 0;
-  const Distribution d = ask_zentra_volm(s.con, nonpositive);
+  const qv::Distribution d = ask_zentra_volm(s.con, nonpositive);
   EXPECT_EQ(s.count(message(" n must be positive.")), 2);
-  EXPECT_EQ(d.n, 28);
+  EXPECT_EQ(d.count, 28);
 }
 
 TEST(AndreasenParameters, NonPositiveModulusIsRefusedEveryTime) {
   // A negative n would hold the curve at 100 below DL and put CPFTs above
   // 100 into the file.
   Script s("4760,0.37\n0,0.37\n4500,-0.2\n4500,-0.2\n4500,0\n4500,0.37\n");
-  const Distribution d = ask_andreasen(s.con);
+  const qv::Distribution d = ask_andreasen(s.con);
   EXPECT_EQ(s.count(message(" DL must be between Ds and 3360 um.")), 2);
   EXPECT_EQ(s.count(message(" n must be positive.")), 3);
   EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  4760.000");
-  for (int i = 1; i <= d.n; ++i) EXPECT_LE(d.cpft[i], 100.0f) << i;
+  for (int i = 1; i <= d.count; ++i) EXPECT_LE(d.cpft[i], 100.0f) << i;
 }
 
 TEST(AndreasenParameters, ValuesLeavingFewerThanTwoRowsAreRefused) {
@@ -120,7 +120,7 @@ TEST(AndreasenParameters, ValuesLeavingFewerThanTwoRowsAreRefused) {
 TEST(LogNormalParameters, ChoicesAreCheckedAndAskedInOrder) {
   // 2 and 2, then 1 and 4, are refused; 3 and 1 asks for D99 first.
   Script s("2,2\n1 4\n3,1\n10\n20\n2\n");
-  const Distribution d = ask_log_normal(s.con);
+  const qv::Distribution d = ask_log_normal(s.con);
   EXPECT_EQ(s.count(message("  You must enter two values.  Try again.")), 2);
   const int d99 = s.find("Enter the micron size at 99 CPFT");
   const int d50 = s.find("Enter the micron size at 50 CPFT");
@@ -154,7 +154,7 @@ const std::string kShort = "       Corrections?   (Choices are See dist=-2, all 
 TEST(ExperimentalEntry, LimitsAndTheEndMarker) {
   // 4760 um refused, 4000 um taken; 10,105 refused; -5,105 ends the entry.
   Script s("4760\n4000\n10,105\n100,50\n10,10\n-5,105\n0\n");
-  const Distribution d = experimental_entry(s.con);
+  const qv::Distribution d = experimental_entry(s.con);
   EXPECT_EQ(s.count(message(" MAX SIZE MUST BE LESS THAN 3360 UM.")), 1);
   EXPECT_EQ(s.count(message(" CPFT VALUE MUST BE 0.0 TO 100.0 ")), 1);
   EXPECT_EQ(s.count("     Enter Size (UM) at CPFT=100 %, Point #  1: "), 2);
@@ -169,7 +169,7 @@ TEST(ExperimentalEntry, CorrectionsMenu) {
   // Two points; -3 is not allowed (explanation again), "abc" is a read error
   // (short prompt), -2 lists, 3 = N+1 appends, 2 corrects, 0 accepts.
   Script s("100\n10,50\n-1,-1\n-3\nabc\n-2\n3\n1,5\n2\n20,40\n-2\n0\n");
-  const Distribution d = experimental_entry(s.con);
+  const qv::Distribution d = experimental_entry(s.con);
   EXPECT_EQ(s.count(kCorrections), 2);
   EXPECT_EQ(s.count(kShort), 5);
   EXPECT_EQ(s.count(std::string(26, ' ') + "Point #   Size      CPFT"), 2);
@@ -181,12 +181,12 @@ TEST(ExperimentalEntry, CorrectionsMenu) {
   EXPECT_EQ(s.count(" Enter correct size, and CPFT for point #   2: "), 1);
   // On the grid from 104.555 um down past 1 um.
   EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   104.555");
-  EXPECT_LT(d.size[d.n], 1.0f);
+  EXPECT_LT(d.size[d.count], 1.0f);
 }
 
 TEST(ExperimentalEntry, EnteringTheWholeDistributionAgain) {
   Script s("100\n-1,-1\n-1\n200\n20,10\n-1,-1\n0\n");
-  const Distribution d = experimental_entry(s.con);
+  const qv::Distribution d = experimental_entry(s.con);
   EXPECT_EQ(s.count_containing("This next section allows you to enter your data."), 2);
   EXPECT_EQ(s.count(kCorrections), 2);
   EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   209.338");
@@ -196,7 +196,7 @@ TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
   // No points: refused; points appended from nothing through N+1.
   {
     Script s("-1,-1\n0\n1\n100,100\n2\n10,50\n0\n");
-    const Distribution d = experimental_entry(s.con);
+    const qv::Distribution d = experimental_entry(s.con);
     EXPECT_EQ(s.count_containing("There are no points to store:"), 1);
     EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "   104.555");
   }
@@ -213,17 +213,17 @@ TEST(ExperimentalEntry, WhatCannotBeTabulatedIsRefusedAtAcceptance) {
   // number it was typed under, and correcting that number mends it.
   {
     Script s("10\n100,50\n80,10\n-1,-1\n0\n3\n1000,10\n0\n");
-    const Distribution d = experimental_entry(s.con);
+    const qv::Distribution d = experimental_entry(s.con);
     EXPECT_EQ(s.count(message(" Point #3 (80.000 um) is not larger than point #2 (100.000 um).")), 1);
-    ASSERT_EQ(d.n, 29);
+    ASSERT_EQ(d.count, 29);
     EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  1187.417");
   }
 }
 
 TEST(ExperimentalEntry, SizesTypedFromTheSmallestAreReversed) {
   Script s("10\n100,50\n1000,10\n-1,-1\n0\n");
-  const Distribution d = experimental_entry(s.con);
-  ASSERT_EQ(d.n, 29);
+  const qv::Distribution d = experimental_entry(s.con);
+  ASSERT_EQ(d.count, 29);
   EXPECT_EQ(qv::format_f(d.size[1], 10, 3), "  1187.417");
   EXPECT_EQ(qv::format_f(d.size[29], 10, 3), "     9.206");
 }

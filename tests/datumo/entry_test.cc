@@ -29,8 +29,8 @@ Typed typed(std::initializer_list<std::pair<float, float>> points) {
 }
 
 // The grid row holding a size (as printed, F10.3), or 0.
-int row_of(const Distribution& d, const std::string& size) {
-  for (int i = 1; i <= d.n; ++i)
+int row_of(const qv::Distribution& d, const std::string& size) {
+  for (int i = 1; i <= d.count; ++i)
     if (qv::format_f(d.size[i], 10, 3) == size) return i;
   return 0;
 }
@@ -40,7 +40,7 @@ struct GridFigure {
   std::string cpft;  // F9.2
 };
 
-void expect_figures(const Distribution& d, std::initializer_list<GridFigure> figures) {
+void expect_figures(const qv::Distribution& d, std::initializer_list<GridFigure> figures) {
   for (const GridFigure& f : figures) {
     const int i = row_of(d, f.size);
     ASSERT_NE(i, 0) << "no grid row at" << f.size;
@@ -52,8 +52,8 @@ void expect_figures(const Distribution& d, std::initializer_list<GridFigure> fig
 // extrapolated below 10 um.
 TEST(Conversion, ThreePointsFrom1000um) {
   Typed t = typed({{1000, 100}, {100, 50}, {10, 10}});
-  const Distribution d = convert_to_grid(t.n, t.size, t.cpft);
-  ASSERT_EQ(d.n, 29);
+  const qv::Distribution d = convert_to_grid(t.n, t.size, t.cpft);
+  ASSERT_EQ(d.count, 29);
   EXPECT_EQ(row_of(d, "  1187.417"), 1);
   EXPECT_EQ(row_of(d, "     9.206"), 29);
   expect_figures(d, {{"  1187.417", "   100.00"},
@@ -68,16 +68,16 @@ TEST(Conversion, ThreePointsFrom1000um) {
 // though a finer point follows.
 TEST(Conversion, ZeroBeforeTheFinestPointGivesZeroBelowIt) {
   Typed t = typed({{1000, 100}, {500, 60}, {100, 0}, {10, 0}});
-  const Distribution d = convert_to_grid(t.n, t.size, t.cpft);
+  const qv::Distribution d = convert_to_grid(t.n, t.size, t.cpft);
   int below = 0;
-  for (int i = 1; i <= d.n; ++i) {
+  for (int i = 1; i <= d.count; ++i) {
     if (d.size[i] < 100) {
       ++below;
       EXPECT_EQ(d.cpft[i], 0.0f) << "at " << d.size[i];
     }
   }
   EXPECT_GE(below, 13);  // 87.896 down to 9.206 um
-  EXPECT_EQ(row_of(d, "     9.206"), d.n);
+  EXPECT_EQ(row_of(d, "     9.206"), d.count);
   EXPECT_GT(d.cpft[row_of(d, "   104.555")], 0.0f);  // above the 0 % point: on the line from 1000 and 500 um
 }
 
@@ -85,8 +85,8 @@ TEST(Conversion, ZeroBeforeTheFinestPointGivesZeroBelowIt) {
 // below 1000 um follows the line through the two coarser points.
 TEST(Conversion, ThreePointsFrom3364umEndingAtZero) {
   Typed t = typed({{3364, 100}, {1000, 40}, {200, 0}});
-  const Distribution d = convert_to_grid(t.n, t.size, t.cpft);
-  ASSERT_EQ(d.n, 18);
+  const qv::Distribution d = convert_to_grid(t.n, t.size, t.cpft);
+  ASSERT_EQ(d.count, 18);
   EXPECT_EQ(row_of(d, "  3364.000"), 1);
   EXPECT_EQ(row_of(d, "   175.984"), 18);
   expect_figures(d, {{"  3364.000", "   100.00"},

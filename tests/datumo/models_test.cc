@@ -17,7 +17,7 @@ namespace {
 std::string size_text(float v) { return qv::format_f(v, 10, 3); }
 std::string cpft_text(float v) { return qv::format_f(v, 9, 2); }
 
-Distribution zv(float dl, float ds, float n) {
+qv::Distribution zv(float dl, float ds, float n) {
   auto cm = zv_values(dl, ds, n);
   EXPECT_TRUE(cm.has_value());
   const int first = first_index(dl);
@@ -33,8 +33,8 @@ TEST(ModelGrid, RunsFrom4760DownTo0000164) {
 
 // Z-V DL=100, Ds=1, n=0.37, SF=1: 28 points from 104.555 um to 0.964 um.
 TEST(ZentraVolm, Example100_1_037PointsAndTable) {
-  const Distribution d = zv(100, 1, 0.37f);
-  ASSERT_EQ(d.n, 28);
+  const qv::Distribution d = zv(100, 1, 0.37f);
+  ASSERT_EQ(d.count, 28);
   EXPECT_EQ(size_text(d.size[1]), "   104.555");
   EXPECT_EQ(d.cpft[1], 100.0f);
   EXPECT_EQ(size_text(d.size[2]), "    87.896");
@@ -42,7 +42,7 @@ TEST(ZentraVolm, Example100_1_037PointsAndTable) {
   EXPECT_EQ(size_text(d.size[28]), "     0.964");
   EXPECT_EQ(d.cpft[28], 0.0f);
 
-  const qv::DistTable t = qv::compute_table(d.size, d.cpft, d.n, 1.0f);
+  const qv::DistTable t = qv::compute_table(d.size, d.cpft, d.count, 1.0f);
   EXPECT_NEAR(t.ssa, 0.7417, 0.00005);
   EXPECT_NEAR(t.zrx / 6.033E10, 1.0, 0.0001);
   EXPECT_EQ(qv::format_f(t.poros[1], 9, 2), "    40.00");
@@ -59,11 +59,11 @@ TEST(ZentraVolm, Example100_1_037PointsAndTable) {
 }
 
 TEST(ZentraVolm, NegativeModulusGivesAFallingCurve) {
-  const Distribution d = zv(100, 1, -0.2f);
-  ASSERT_EQ(d.n, 28);
+  const qv::Distribution d = zv(100, 1, -0.2f);
+  ASSERT_EQ(d.count, 28);
   EXPECT_EQ(d.cpft[1], 100.0f);
-  EXPECT_EQ(d.cpft[d.n], 0.0f);
-  for (int i = 2; i <= d.n; ++i) EXPECT_LE(d.cpft[i], d.cpft[i - 1]) << "row " << i;
+  EXPECT_EQ(d.cpft[d.count], 0.0f);
+  for (int i = 2; i <= d.count; ++i) EXPECT_LE(d.cpft[i], d.cpft[i - 1]) << "row " << i;
 }
 
 TEST(ZentraVolm, ModuliBeyondDoublePowersStillGiveACurve) {
@@ -90,20 +90,20 @@ TEST(Andreasen, DL4500StartsAt4760) {
   const ModelValues cm = andreasen_values(4500, 0.37f);
   const int first = first_index(4500);
   ASSERT_EQ(first, 1);
-  const Distribution d = take_points(cm, first, andreasen_last_index(first));
+  const qv::Distribution d = take_points(cm, first, andreasen_last_index(first));
   EXPECT_EQ(size_text(d.size[1]), "  4760.000");
   EXPECT_EQ(d.cpft[1], 100.0f);
   // Filled from the model below the top: 100 (4001.58/4500)^0.37.
   EXPECT_NEAR(d.cpft[2], 100 * std::pow(4001.58 / 4500, 0.37), 0.001);
   // Ends at the first grid size below 0.01 um.
-  EXPECT_LT(d.size[d.n], 0.01f);
-  EXPECT_GE(d.size[d.n - 1], 0.01f);
+  EXPECT_LT(d.size[d.count], 0.01f);
+  EXPECT_GE(d.size[d.count - 1], 0.01f);
 }
 
 TEST(Andreasen, DLBelowTheFinestGridSizeLeavesOnePoint) {
   const int first = first_index(0.0001f);
   EXPECT_EQ(first, 100);
-  EXPECT_LT(take_points(andreasen_values(0.0001f, 0.37f), first, andreasen_last_index(first)).n, 2);
+  EXPECT_LT(take_points(andreasen_values(0.0001f, 0.37f), first, andreasen_last_index(first)).count, 2);
 }
 
 TEST(NormalTable, EndsOfTheTable) {
@@ -125,16 +125,16 @@ TEST(LogNormal, Example10And2) {
   const ModelValues cm = log_normal_values(p);
   const int first = first_index(p.d99_um);
   const int last = log_normal_last_index(first, cm);
-  const Distribution d = take_points(cm, first, last);
-  ASSERT_GE(d.n, 2);
+  const qv::Distribution d = take_points(cm, first, last);
+  ASSERT_GE(d.count, 2);
   // Starts at the grid size just above 10 um, with 100 %.
   EXPECT_EQ(size_text(d.size[1]), "    10.951");
   EXPECT_EQ(d.cpft[1], 100.0f);
   // Ends at the last grid size whose CPFT exceeds 1: the next one is at 1.
-  EXPECT_GT(d.cpft[d.n], 1.0f);
+  EXPECT_GT(d.cpft[d.count], 1.0f);
   EXPECT_EQ(cm[last + 1], 1.0f);
   // 50 % at 2 um: the grid sizes around it bracket 50.
-  for (int i = 2; i <= d.n; ++i) {
+  for (int i = 2; i <= d.count; ++i) {
     if (d.size[i] < 2 && d.size[i - 1] >= 2) {
       EXPECT_LT(d.cpft[i], 50.0f);
       EXPECT_GE(d.cpft[i - 1], 50.0f);
@@ -162,7 +162,7 @@ TEST(LogNormal, NarrowDistributionLeavesOnePoint) {
   const LogNormal p = complete_log_normal(-1, 1.01f, 5);
   const ModelValues cm = log_normal_values(p);
   const int first = first_index(p.d99_um);
-  EXPECT_LT(take_points(cm, first, log_normal_last_index(first, cm)).n, 2);
+  EXPECT_LT(take_points(cm, first, log_normal_last_index(first, cm)).count, 2);
 }
 
 }  // namespace

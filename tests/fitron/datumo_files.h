@@ -27,7 +27,7 @@ struct ModelCase {
 // The file's lines, or nullopt when the data-entry program would refuse the
 // parameters.
 inline std::optional<std::vector<std::string>> model_file_lines(const ModelCase& m, const std::string& label = "MODEL") {
-  datumo::Distribution d;
+  qv::Distribution d;
   switch (m.model) {
     case Model::ZentraVolm: {
       const auto cm = datumo::zv_values(m.a, m.b, m.c);
@@ -50,7 +50,7 @@ inline std::optional<std::vector<std::string>> model_file_lines(const ModelCase&
     }
   }
   if (datumo::too_few_rows(d)) return std::nullopt;
-  const qv::DistTable table = qv::compute_table(d.size, d.cpft, d.n, m.shape_factor);
+  const qv::DistTable table = qv::compute_table(d.size, d.cpft, d.count, m.shape_factor);
   return qv::qv_file_lines(label, m.shape_factor, table);
 }
 

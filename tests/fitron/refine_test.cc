@@ -159,8 +159,8 @@ fitron::Rows sedimentation_rows() {
   ex.head = gravulo::read_export_head("S0001.DAT", lines);
   gravulo::read_export_body("S0001.DAT", lines, ex);
   gravulo::check_export("S0001.DAT", ex);
-  const gravulo::Points p = gravulo::to_grid("S0001.DAT", gravulo::export_points("S0001.DAT", ex));
-  const qv::DistTable table = qv::compute_table(p.size_um, p.cpft, p.count, 1.0f);
+  const qv::Distribution p = gravulo::to_grid("S0001.DAT", gravulo::export_points("S0001.DAT", ex));
+  const qv::DistTable table = qv::compute_table(p.size, p.cpft, p.count, 1.0f);
   return fitron::parse_data_file("QV0001.DAT", qv::qv_file_lines("SEDIMENT", 1.0, table)).rows;
 }
 

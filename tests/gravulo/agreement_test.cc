@@ -31,8 +31,8 @@ Export read(const testing::ExportData& d) {
 // What GRAVULO makes of a record once it is smoothed: the file's lines.
 std::vector<std::string> file_lines(Export ex, const std::function<void(Readings&)>& smooth) {
   smooth(ex.mass_pct);
-  const Points p = to_grid("S0001.DAT", export_points("S0001.DAT", ex));
-  return qv::qv_file_lines("SMOOTHED", 1.0, qv::compute_table(p.size_um, p.cpft, p.count, 1.0f));
+  const qv::Distribution p = to_grid("S0001.DAT", export_points("S0001.DAT", ex));
+  return qv::qv_file_lines("SMOOTHED", 1.0, qv::compute_table(p.size, p.cpft, p.count, 1.0f));
 }
 
 // Fields of two lines that differ, and whether each difference is a near
@@ -127,23 +127,23 @@ TEST(GeneratedExport, GivesItsDistributionBackOnTheGrid) {
     run.depth_cm = c.depth_cm;
     run.n = c.n;
     const testing::ExportData d = testing::settle(run);
-    Points p = export_points("S0001.DAT", read(d));
-    const Points readings = p;
-    qv::PORCALC::to_grid(p.count, p.size_um, p.cpft);
+    qv::Distribution p = export_points("S0001.DAT", read(d));
+    const qv::Distribution readings = p;
+    qv::PORCALC::to_grid(p.count, p.size, p.cpft);
     ASSERT_GT(p.count, 20);
     const double first_time = static_cast<double>(d.time_hundredths[1]) / 100.0;
     const double time_rounding = 0.5 * 0.005 / first_time;  // relative, in the size
     for (int k = 1; k <= p.count; ++k) {
-      const double size = p.size_um[k];
+      const double size = p.size[k];
       const double expected = run.cpft(size);
       double tolerance = 0.006 + expected * c.modulus * time_rounding + 1e-4 * expected;
       // Below the finest reading the grid extrapolates from the last two
       // points, which stretches their rounding by the lever of the step.
-      const double finest = readings.size_um[readings.count], next = readings.size_um[readings.count - 1];
+      const double finest = readings.size[readings.count], next = readings.size[readings.count - 1];
       if (size < 0.9999 * finest) tolerance *= 1 + 2 * std::log(finest / size) / std::log(next / finest);
       EXPECT_NEAR(p.cpft[k], expected, tolerance) << "grid size " << size << " um, modulus " << c.modulus;
     }
-    EXPECT_LT(p.size_um[p.count], c.bottom_um);  // the grid reaches below the finest reading
+    EXPECT_LT(p.size[p.count], c.bottom_um);  // the grid reaches below the finest reading
   }
 }
 

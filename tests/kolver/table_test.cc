@@ -57,7 +57,7 @@ TEST(KolverGrid, GridSizesCountFromOneAtTheTop) {
 // size is off the grid, so the table keeps that point.
 TEST(KolverGrid, OffGridInputIsInterpolatedAndKeepsThePointBelow) {
   const auto grid = grid_of({{10, 10}, {100, 50}, {1000, 100}}, false);
-  ASSERT_EQ(grid.n, 29);
+  ASSERT_EQ(grid.count, 29);
   EXPECT_TRUE(grid.interpolated);
   EXPECT_FALSE(grid.finest_extrapolated);
   const qv::DistTable t = kolver::kolver_table(grid, 1.0f);
@@ -192,12 +192,12 @@ TEST(KolverGrid, QvNamedRowsOffTheGridAreInterpolated) {
   const Rows rows{{10, 20}, {50, 60}, {104.555f, 100}};
   const auto named = grid_of(rows, true);
   EXPECT_TRUE(named.interpolated);
-  ASSERT_EQ(named.n, 15);
+  ASSERT_EQ(named.count, 15);
   EXPECT_EQ(qv::format_f(named.size[2], 10, 3), "    87.896");
   EXPECT_EQ(qv::format_f(named.size[15], 10, 3), "     9.206");
   const auto plain = grid_of(rows, false);
-  ASSERT_EQ(plain.n, named.n);
-  for (int i = 1; i <= plain.n; ++i) EXPECT_EQ(plain.cpft[i], named.cpft[i]) << i;
+  ASSERT_EQ(plain.count, named.count);
+  for (int i = 1; i <= plain.count; ++i) EXPECT_EQ(plain.cpft[i], named.cpft[i]) << i;
 }
 
 TEST(KolverGrid, QvNamedRowsWithin2PercentTakeTheExactGridSizes) {
@@ -205,7 +205,7 @@ TEST(KolverGrid, QvNamedRowsWithin2PercentTakeTheExactGridSizes) {
   // 2377.415 as 2400 (0.95 %).
   const auto grid = grid_of({{2400, 10}, {2850, 60}, {3360, 100}}, true);
   EXPECT_FALSE(grid.interpolated);
-  ASSERT_EQ(grid.n, 3);
+  ASSERT_EQ(grid.count, 3);
   EXPECT_EQ(grid.size[1], qv::grid_size(2));
   EXPECT_EQ(grid.size[2], qv::grid_size(3));
   EXPECT_EQ(grid.size[3], qv::grid_size(4));
@@ -270,7 +270,7 @@ TEST(KolverGrid, HundredRowsOnTheWholeGridAreTabulated) {
   int row = 0;
   EXPECT_EQ(kolver::grid_problem(f.size, f.cpft, f.count, &row), std::nullopt);
   const auto grid = kolver::put_on_grid(f.size, f.cpft, f.count, false);
-  ASSERT_EQ(grid.n, 100);
+  ASSERT_EQ(grid.count, 100);
   EXPECT_FALSE(grid.finest_extrapolated);
   const qv::DistTable t = kolver::kolver_table(grid, 1.0f);
   ASSERT_EQ(t.n, 100);

@@ -8,10 +8,7 @@ namespace zrx {
 namespace {
 
 // A measured distribution, coarsest first.
-struct Measured {
-  int count = 0;
-  qv::Column size{}, cpft{};
-};
+using Measured = qv::Distribution;
 
 Measured measured(std::initializer_list<std::pair<float, float>> rows) {
   Measured m;
@@ -50,28 +47,26 @@ Inputs dl_inputs(float dl, float n) {
 Inputs qv_inputs(const Measured& m, float dl, float n) {
   Inputs in = dl_inputs(dl, n);
   in.mode = Mode::QvFile;
-  in.count = m.count;
-  in.size = m.size;
-  in.cpft = m.cpft;
+  in.measured = m;
   return in;
 }
 
 TEST(DlModeGrid, Dl20KeepsGridPoints32To95) {
   const WorkingTable w = dl_mode_table(20, 0.37f);
-  ASSERT_EQ(w.m, 64);
+  ASSERT_EQ(w.count, 64);
   EXPECT_EQ(w.size[1], qv::grid_size_log(31));  // grid point 32
   EXPECT_NEAR(w.size[1], 21.926, 0.0005);
   EXPECT_EQ(w.cpft[1], 100.0f);
   EXPECT_NEAR(w.size[64], 3.911E-4, 0.0005E-4);  // grid point 95, the first below Ds
   EXPECT_EQ(w.cpft[64], 0.0f);
   EXPECT_EQ(w.cpft[65], 0.0f);
-  for (int k = 1; k < w.m; ++k) EXPECT_GE(w.cpft[k], w.cpft[k + 1]) << k;
+  for (int k = 1; k < w.count; ++k) EXPECT_GE(w.cpft[k], w.cpft[k + 1]) << k;
 }
 
 TEST(QvFileExtension, FinestCpftOnThePowerLawKeepsTheMeasuredValues) {
   // 100*(5/50)^0.5 = 31.62: the measured shape needs no scaling (f = 1).
   const Measured m = measured({{40, 100}, {20, 70}, {10, 55}, {5, 31.6227766f}});
-  const WorkingTable w = qv_mode_table(m.size, m.cpft, m.count, 50, 0.5f);
+  const WorkingTable w = qv_mode_table(m, 50, 0.5f);
   EXPECT_NEAR(w.scale, 1.0, 1e-6);
   for (int k = 1; k <= m.count; ++k) {
     EXPECT_EQ(w.size[k], m.size[k]);
@@ -87,7 +82,7 @@ TEST(QvFileExtension, ScalesTheMeasuredClassesOntoThePowerLaw) {
   // Finest measured CPFT 40, law 100*(5/50)^0.5 = 31.62: the measured classes
   // shrink by f = 68.38/60 and the CPFT at 5 um becomes 31.62.
   const Measured m = measured({{40, 100}, {20, 70}, {5, 40}});
-  const WorkingTable w = qv_mode_table(m.size, m.cpft, m.count, 50, 0.5f);
+  const WorkingTable w = qv_mode_table(m, 50, 0.5f);
   EXPECT_NEAR(w.scale, (100 - 31.6227766) / 60, 1e-6);
   EXPECT_NEAR(w.cpft[2], 100 - 30 * w.scale, 1e-4);
   EXPECT_NEAR(w.cpft[3], 31.6227766, 1e-4);
@@ -100,21 +95,21 @@ TEST(QvFileExtension, ScalesTheMeasuredClassesOntoThePowerLaw) {
 TEST(QvFileExtension, FinestPointsHoldThePowerLawsOwnValues) {
   const Measured m = measured({{40, 100}, {20, 70}, {5, 40}});
   const float dl = 50, n = 2;
-  const WorkingTable w = qv_mode_table(m.size, m.cpft, m.count, dl, n);
-  ASSERT_EQ(w.m, 99);
-  for (int k = m.count + 1; k <= w.m; ++k) {
+  const WorkingTable w = qv_mode_table(m, dl, n);
+  ASSERT_EQ(w.count, 99);
+  for (int k = m.count + 1; k <= w.count; ++k) {
     const double law = 100 * std::pow(static_cast<double>(w.size[k]) / dl, static_cast<double>(n));
     EXPECT_EQ(w.cpft[k], static_cast<float>(law)) << k;
   }
-  EXPECT_LT(w.cpft[w.m], 1e-9f);
-  EXPECT_GT(w.cpft[w.m], 0);
+  EXPECT_LT(w.cpft[w.count], 1e-9f);
+  EXPECT_GT(w.cpft[w.count], 0);
 }
 
 TEST(QvFileExtension, AlwaysNinetyNinePointsBeforeTheCut) {
   for (int count : {3, 10, 60, 100}) {
     const Measured m = power_law(count, 1000, 0.5f, 0.95f);
-    const WorkingTable w = qv_mode_table(m.size, m.cpft, m.count, 1000, 0.5f);
-    EXPECT_EQ(w.m, 99) << count;
+    const WorkingTable w = qv_mode_table(m, 1000, 0.5f);
+    EXPECT_EQ(w.count, 99) << count;
     EXPECT_EQ(w.cpft[100], 0.0f);
   }
 }
@@ -148,8 +143,8 @@ TEST(Cut, WholeTableWhenItHasLessSurfaceThanMeasured) {
   const qv::Column f = porosity_column(Mode::DL, w);
   EXPECT_EQ(r.npts, r.m);
   EXPECT_EQ(r.t, 1.0f);
-  EXPECT_NEAR(r.ds_um, w.size[w.m], w.size[w.m] * 1e-6);  // Ds = X(M)
-  EXPECT_FLOAT_EQ(r.porosity_pct, f[w.m]);                // POR = F(M)
+  EXPECT_NEAR(r.ds_um, w.size[w.count], w.size[w.count] * 1e-6);  // Ds = X(M)
+  EXPECT_FLOAT_EQ(r.porosity_pct, f[w.count]);                // POR = F(M)
 }
 
 TEST(Cut, EqualSurfaceAreaDoesNotStopTheSearch) {

@@ -130,12 +130,12 @@ namespace {
 TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
   Inputs in;
   in.mode = Mode::QvFile;
-  in.count = 3;
+  in.measured.count = 3;
   const float sizes[] = {0, 100.0f, 10.0f, 0.889E-22f};
   const float cpfts[] = {0, 100.0f, 50.0f, 0.0f};
   for (int i = 1; i <= 3; ++i) {
-    in.size[i] = sizes[i];
-    in.cpft[i] = cpfts[i];
+    in.measured.size[i] = sizes[i];
+    in.measured.cpft[i] = cpfts[i];
   }
   in.dl_um = 100;
   in.n = 0.37f;
