@@ -4,120 +4,25 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 namespace qv {
 namespace {
-
-// One parsed item of a format.
-struct Item {
-  enum Kind { Text, Blanks, Slash, Backslash, Data, Group } kind = Text;
-  char code = 0;    // A, I, F, E, D
-  int width = -1;   // -1: A without width
-  int digits = -1;  // d of Fw.d / Ew.d, m of Iw.m (-1 none)
-  int repeat = 1;
-  std::string text;
-  std::vector<Item> items;  // Group
-};
 
 [[noreturn]] void bad_format(std::string_view fmt, std::string_view why) {
   throw std::logic_error("format \"" + std::string(fmt) + "\": " + std::string(why));
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view fmt) : fmt_(fmt) {}
-
-  std::vector<Item> parse_all() {
-    std::vector<Item> items = parse_list();
-    if (pos_ != fmt_.size()) bad_format(fmt_, "unbalanced parenthesis");
-    return items;
+// Walks fmt with the visitor; a malformed format is a programming error.
+template <class Visitor>
+void walk_or_throw(std::string_view fmt, Visitor& visitor) {
+  detail::NotationWalker<Visitor> walker(fmt, visitor);
+  if (const char* why = walker.run()) {
+    std::string reason(why);
+    if (reason == "unknown field" && walker.position() < fmt.size())
+      reason += std::string(" '") + fmt[walker.position()] + "'";
+    bad_format(fmt, reason);
   }
-
- private:
-  std::vector<Item> parse_list() {
-    std::vector<Item> items;
-    while (pos_ < fmt_.size()) {
-      char c = fmt_[pos_];
-      if (c == ',' || c == ' ') {
-        ++pos_;
-      } else if (c == ')') {
-        return items;
-      } else if (c == '"') {
-        size_t end = fmt_.find('"', pos_ + 1);
-        if (end == std::string_view::npos) bad_format(fmt_, "unterminated text");
-        Item it;
-        it.kind = Item::Text;
-        it.text = std::string(fmt_.substr(pos_ + 1, end - pos_ - 1));
-        items.push_back(std::move(it));
-        pos_ = end + 1;
-      } else if (c == '/') {
-        Item it;
-        it.kind = Item::Slash;
-        items.push_back(it);
-        ++pos_;
-      } else if (c == '\\') {
-        Item it;
-        it.kind = Item::Backslash;
-        items.push_back(it);
-        ++pos_;
-      } else {
-        int count = -1;
-        if (std::isdigit(static_cast<unsigned char>(c))) count = number();
-        if (pos_ >= fmt_.size()) bad_format(fmt_, "count without a field");
-        char k = static_cast<char>(std::toupper(static_cast<unsigned char>(fmt_[pos_])));
-        if (k == 'X') {
-          Item it;
-          it.kind = Item::Blanks;
-          it.repeat = count < 0 ? 1 : count;
-          items.push_back(it);
-          ++pos_;
-        } else if (k == '(') {
-          ++pos_;
-          Item it;
-          it.kind = Item::Group;
-          it.repeat = count < 0 ? 1 : count;
-          it.items = parse_list();
-          if (pos_ >= fmt_.size() || fmt_[pos_] != ')') bad_format(fmt_, "missing )");
-          ++pos_;
-          items.push_back(std::move(it));
-        } else if (k == 'A' || k == 'I' || k == 'F' || k == 'E' || k == 'D') {
-          ++pos_;
-          Item it;
-          it.kind = Item::Data;
-          it.code = k;
-          it.repeat = count < 0 ? 1 : count;
-          if (pos_ < fmt_.size() && std::isdigit(static_cast<unsigned char>(fmt_[pos_]))) it.width = number();
-          if (pos_ < fmt_.size() && fmt_[pos_] == '.') {
-            ++pos_;
-            it.digits = number();
-          }
-          if (k != 'A' && it.width < 0) bad_format(fmt_, "numeric field without width");
-          if ((k == 'F' || k == 'E' || k == 'D') && it.digits < 0) bad_format(fmt_, "real field without d");
-          items.push_back(std::move(it));
-        } else {
-          bad_format(fmt_, std::string("unknown field '") + fmt_[pos_] + "'");
-        }
-      }
-    }
-    return items;
-  }
-
-  int number() {
-    int v = 0;
-    bool any = false;
-    while (pos_ < fmt_.size() && std::isdigit(static_cast<unsigned char>(fmt_[pos_]))) {
-      v = v * 10 + (fmt_[pos_] - '0');
-      ++pos_;
-      any = true;
-    }
-    if (!any) bad_format(fmt_, "number expected");
-    return v;
-  }
-
-  std::string_view fmt_;
-  size_t pos_ = 0;
-};
+}
 
 std::string stars(int w) { return std::string(static_cast<size_t>(w), '*'); }
 
@@ -126,59 +31,56 @@ std::string pad_left(const std::string& s, int w) {
   return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
 }
 
-// Output of a format: items walked with the arguments.
+// Output of a format: the notation's items, in record order, with the
+// arguments.
 class Writer {
  public:
   Writer(std::string_view fmt, std::span<const FieldArg> args) : fmt_(fmt), args_(args) {}
 
-  Records run(const std::vector<Item>& items) {
-    walk(items);
+  Records run() {
+    walk_or_throw(fmt_, *this);
     end_record();
     if (next_ != args_.size()) bad_format(fmt_, "more arguments than fields");
     return std::move(out_);
   }
 
- private:
-  // Returns false when output stops (a data field without an argument).
-  bool walk(const std::vector<Item>& items) {
-    for (const Item& it : items) {
-      if (stopped_) return false;
-      if (prompt_seen_) bad_format(fmt_, "\\ must end the format");
-      switch (it.kind) {
-        case Item::Text:
-          flush_blanks();
-          current_ += it.text;
-          break;
-        case Item::Blanks:
-          pending_blanks_ += it.repeat;
-          break;
-        case Item::Slash:
-          end_record();
-          break;
-        case Item::Backslash:
-          prompt_seen_ = true;
-          out_.prompt = true;
-          break;
-        case Item::Group:
-          for (int r = 0; r < it.repeat; ++r)
-            if (!walk(it.items)) return false;
-          break;
-        case Item::Data:
-          for (int r = 0; r < it.repeat; ++r) {
-            if (next_ >= args_.size()) {
-              stopped_ = true;
-              return false;
-            }
-            flush_blanks();
-            current_ += field(it, args_[next_++]);
-          }
-          break;
-      }
+  // The walk's visitor. Once output has stopped (a data field without an
+  // argument), the rest of the format is only read for its faults.
+  void text(std::string_view t) {
+    if (!item()) return;
+    flush_blanks();
+    current_ += t;
+  }
+  void blanks(int n) {
+    if (item()) pending_blanks_ += n;
+  }
+  void slash() {
+    if (item()) end_record();
+  }
+  void backslash() {
+    if (!item()) return;
+    prompt_seen_ = true;
+    out_.prompt = true;
+  }
+  void field(const FieldSpec& spec) {
+    if (!item()) return;
+    if (next_ >= args_.size()) {
+      stopped_ = true;
+      return;
     }
+    flush_blanks();
+    current_ += write_field(spec, args_[next_++]);
+  }
+
+ private:
+  // Whether the next item is still written.
+  bool item() {
+    if (stopped_) return false;
+    if (prompt_seen_) bad_format(fmt_, "\\ must end the format");
     return true;
   }
 
-  std::string field(const Item& it, const FieldArg& arg) {
+  std::string write_field(const FieldSpec& it, const FieldArg& arg) {
     if (it.code == 'A') {
       const auto* s = std::get_if<std::string_view>(&arg);
       if (!s) bad_format(fmt_, "A field given a number");
@@ -289,8 +191,7 @@ std::string normalise_number(std::string_view text, bool allow_fraction) {
 }  // namespace
 
 Records format_records(std::string_view fmt, std::span<const FieldArg> args) {
-  std::vector<Item> items = Parser(fmt).parse_all();
-  return Writer(fmt, args).run(items);
+  return Writer(fmt, args).run();
 }
 
 std::string format_a(std::string_view s, int w) {
@@ -433,77 +334,95 @@ std::vector<std::string_view> free_form_tokens(std::string_view line) {
   return tokens;
 }
 
+namespace {
+
+// Input of a one-record format: the notation's items, in column order, read
+// into the targets.
+class Reader {
+ public:
+  Reader(std::string_view line, std::string_view fmt, std::span<const ReadTarget> targets)
+      : line_(line), fmt_(fmt), targets_(targets) {}
+
+  std::optional<FieldError> run() {
+    walk_or_throw(fmt_, *this);
+    return error_;
+  }
+
+  // The walk's visitor. Once reading has stopped (a field that fails, or a
+  // field without a variable), the rest of the format is only read for its
+  // faults.
+  void text(std::string_view t) {
+    if (!stopped_) col_ += t.size();
+  }
+  void blanks(int n) {
+    if (!stopped_) col_ += static_cast<size_t>(n);
+  }
+  void slash() {
+    if (!stopped_) bad_format(fmt_, "a reading format holds one record");
+  }
+  void backslash() { slash(); }
+  void field(const FieldSpec& it) {
+    if (stopped_) return;
+    if (next_ >= targets_.size()) {
+      stopped_ = true;
+      return;
+    }
+    const ReadTarget& t = targets_[next_++];
+    ++field_no_;
+    const int start_col = static_cast<int>(col_) + 1;
+    if (it.code == 'A') {
+      auto* s = std::get_if<std::string*>(&t);
+      if (!s) bad_format(fmt_, "A field read into a number");
+      const int w = it.width < 0 ? static_cast<int>(line_.size() > col_ ? line_.size() - col_ : 0) : it.width;
+      **s = take(w);
+      return;
+    }
+    std::string raw = take(it.width);
+    std::string text = trimmed(raw);
+    bool ok = true;
+    if (auto* i = std::get_if<int*>(&t)) {
+      if (it.code != 'I') bad_format(fmt_, "integer read by a real field");
+      if (text.empty()) **i = 0;
+      else ok = parse_integer(text, **i);
+    } else if (auto* f = std::get_if<float*>(&t)) {
+      if (text.empty()) **f = 0;
+      else ok = parse_number(text, **f);
+    } else if (auto* d = std::get_if<double*>(&t)) {
+      if (text.empty()) **d = 0;
+      else ok = parse_number(text, **d);
+    } else {
+      bad_format(fmt_, "numeric field read into a text");
+    }
+    if (!ok) {
+      error_ = FieldError{field_no_, start_col, raw};
+      stopped_ = true;
+    }
+  }
+
+ private:
+  std::string take(int w) {
+    std::string s;
+    if (col_ < line_.size()) s = std::string(line_.substr(col_, static_cast<size_t>(w)));
+    s.resize(static_cast<size_t>(w), ' ');
+    col_ += static_cast<size_t>(w);
+    return s;
+  }
+
+  std::string_view line_;
+  std::string_view fmt_;
+  std::span<const ReadTarget> targets_;
+  size_t col_ = 0;  // 0-based
+  size_t next_ = 0;
+  int field_no_ = 0;
+  bool stopped_ = false;
+  std::optional<FieldError> error_;
+};
+
+}  // namespace
+
 std::optional<FieldError> read_fields(std::string_view line, std::string_view fmt,
                                       std::span<const ReadTarget> targets) {
-  std::vector<Item> items = Parser(fmt).parse_all();
-  size_t col = 0;  // 0-based
-  size_t next = 0;
-  int field_no = 0;
-  std::optional<FieldError> error;
-  auto take = [&](int w) {
-    std::string s;
-    if (col < line.size()) s = std::string(line.substr(col, static_cast<size_t>(w)));
-    s.resize(static_cast<size_t>(w), ' ');
-    col += static_cast<size_t>(w);
-    return s;
-  };
-  std::function<bool(const std::vector<Item>&)> walk = [&](const std::vector<Item>& list) -> bool {
-    for (const Item& it : list) {
-      switch (it.kind) {
-        case Item::Blanks:
-          col += static_cast<size_t>(it.repeat);
-          break;
-        case Item::Text:
-          col += it.text.size();
-          break;
-        case Item::Slash:
-        case Item::Backslash:
-          bad_format(fmt, "a reading format holds one record");
-        case Item::Group:
-          for (int r = 0; r < it.repeat; ++r)
-            if (!walk(it.items)) return false;
-          break;
-        case Item::Data:
-          for (int r = 0; r < it.repeat; ++r) {
-            if (next >= targets.size()) return false;
-            const ReadTarget& t = targets[next++];
-            ++field_no;
-            int start_col = static_cast<int>(col) + 1;
-            if (it.code == 'A') {
-              auto* s = std::get_if<std::string*>(&t);
-              if (!s) bad_format(fmt, "A field read into a number");
-              int w = it.width < 0 ? static_cast<int>(line.size() > col ? line.size() - col : 0) : it.width;
-              **s = take(w);
-              continue;
-            }
-            std::string raw = take(it.width);
-            std::string text = trimmed(raw);
-            bool ok = true;
-            if (auto* i = std::get_if<int*>(&t)) {
-              if (it.code != 'I') bad_format(fmt, "integer read by a real field");
-              if (text.empty()) **i = 0;
-              else ok = parse_integer(text, **i);
-            } else if (auto* f = std::get_if<float*>(&t)) {
-              if (text.empty()) **f = 0;
-              else ok = parse_number(text, **f);
-            } else if (auto* d = std::get_if<double*>(&t)) {
-              if (text.empty()) **d = 0;
-              else ok = parse_number(text, **d);
-            } else {
-              bad_format(fmt, "numeric field read into a text");
-            }
-            if (!ok) {
-              error = FieldError{field_no, start_col, raw};
-              return false;
-            }
-          }
-          break;
-      }
-    }
-    return true;
-  };
-  walk(items);
-  return error;
+  return Reader(line, fmt, targets).run();
 }
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 // notation read the other way gives the fixed-column readers.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -39,10 +41,173 @@ struct Records {
 // arguments left over (programming errors, caught by the tests).
 Records format_records(std::string_view fmt, std::span<const FieldArg> args);
 
+// One data field of the notation: its letter and its width and decimals.
+struct FieldSpec {
+  char code = 0;    // A, I, F, E or D
+  int width = -1;   // -1: an A field without width (the whole text; read, the rest of the line)
+  int digits = -1;  // d of Fw.d and Ew.d, m of Iw.m; -1 when not given
+};
+
 namespace detail {
+
+// The one reader of the field notation, shared by the compile-time checks,
+// the record writer, the fixed-column reader and the column spans. It walks
+// a format from left to right, repeat counts and groups unrolled, and hands
+// each item in record order to the visitor:
+//   text(std::string_view)   a quoted text, without its quotes
+//   blanks(int n)            nX
+//   slash()                  "/", the end of a record
+//   backslash()              "\", the last record is a prompt
+//   field(const FieldSpec&)  a data field
+// Commas and blanks between items are separators. It is constexpr (not
+// consteval) so that it runs both at compile time, inside the checks'
+// consteval constructors (clang 14 refuses consteval calls made there
+// through the object under construction), and at run time.
+// A visitor that takes no notice of what it is handed.
+struct IgnoreItems {
+  constexpr void text(std::string_view) {}
+  constexpr void blanks(int) {}
+  constexpr void slash() {}
+  constexpr void backslash() {}
+  constexpr void field(const FieldSpec&) {}
+};
+
+template <class Visitor>
+class NotationWalker {
+ public:
+  constexpr NotationWalker(std::string_view fmt, Visitor& visitor) : fmt_(fmt), visitor_(visitor) {}
+
+  // nullptr when the whole format is well formed, else why it is not; the
+  // walk stops at the first fault.
+  constexpr const char* run() {
+    list();
+    if (!error_ && pos_ != fmt_.size()) error_ = "unbalanced parenthesis";
+    return error_;
+  }
+
+  // Where the walk stopped: the position of the fault, if there is one.
+  constexpr size_t position() const { return pos_; }
+
+ private:
+  // Widths and counts beyond this are no record's: a slip of the keyboard.
+  static constexpr int kLargestNumber = 100000;
+
+  static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
+  static constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+  constexpr int number() {
+    int v = 0;
+    while (pos_ < fmt_.size() && digit(fmt_[pos_])) {
+      if (v <= kLargestNumber) v = v * 10 + (fmt_[pos_] - '0');
+      ++pos_;
+    }
+    if (v > kLargestNumber) error_ = "a count or width too large";
+    return v;
+  }
+
+  constexpr void list() {
+    while (pos_ < fmt_.size() && !error_) {
+      const char c = fmt_[pos_];
+      if (c == ',' || c == ' ') {
+        ++pos_;
+        continue;
+      }
+      if (c == ')') return;
+      if (c == '/' || c == '\\') {
+        ++pos_;
+        if (c == '/') visitor_.slash();
+        else visitor_.backslash();
+        continue;
+      }
+      if (c == '"') {
+        const size_t end = fmt_.find('"', pos_ + 1);
+        if (end == std::string_view::npos) {
+          error_ = "unterminated text";
+          return;
+        }
+        visitor_.text(fmt_.substr(pos_ + 1, end - pos_ - 1));
+        pos_ = end + 1;
+        continue;
+      }
+      const int repeat = digit(c) ? number() : 1;
+      if (error_) return;
+      if (pos_ >= fmt_.size()) {
+        error_ = "count without a field";
+        return;
+      }
+      const char k = upper(fmt_[pos_]);
+      if (k == 'X') {
+        ++pos_;
+        visitor_.blanks(repeat);
+        continue;
+      }
+      if (k == '(') {
+        const size_t start = ++pos_;
+        // A group repeated no times is still read, for its faults.
+        for (int r = 0; r < (repeat > 0 ? repeat : 1) && !error_; ++r) {
+          pos_ = start;
+          if (repeat > 0) list();
+          else skip_group();
+          if (!error_ && (pos_ >= fmt_.size() || fmt_[pos_] != ')')) error_ = "missing )";
+        }
+        if (!error_) ++pos_;
+        continue;
+      }
+      if (k != 'A' && k != 'I' && k != 'F' && k != 'E' && k != 'D') {
+        error_ = "unknown field";
+        return;
+      }
+      ++pos_;
+      FieldSpec spec;
+      spec.code = k;
+      if (pos_ < fmt_.size() && digit(fmt_[pos_])) spec.width = number();
+      if (pos_ < fmt_.size() && fmt_[pos_] == '.') {
+        ++pos_;
+        if (pos_ >= fmt_.size() || !digit(fmt_[pos_])) {
+          error_ = "digits expected after the point";
+          return;
+        }
+        spec.digits = number();
+      }
+      if (error_) return;
+      if (k != 'A' && spec.width < 0) {
+        error_ = "numeric field without width";
+        return;
+      }
+      if ((k == 'F' || k == 'E' || k == 'D') && spec.digits < 0) {
+        error_ = "real field without d";
+        return;
+      }
+      for (int r = 0; r < repeat; ++r) visitor_.field(spec);
+    }
+  }
+
+  // Reads a group's items without handing them on: a group repeated 0 times.
+  constexpr void skip_group() {
+    IgnoreItems nothing;
+    NotationWalker<IgnoreItems> inner(fmt_.substr(pos_), nothing);
+    inner.list();
+    error_ = inner.error_;
+    pos_ += inner.pos_;
+  }
+
+  template <class>
+  friend class NotationWalker;
+
+  std::string_view fmt_;
+  Visitor& visitor_;
+  size_t pos_ = 0;
+  const char* error_ = nullptr;
+};
+
+// Walks fmt with the visitor: nullptr, or why the format is malformed.
+template <class Visitor>
+constexpr const char* walk_notation(std::string_view fmt, Visitor& visitor) {
+  return NotationWalker<Visitor>(fmt, visitor).run();
+}
 
 enum class ArgKind { Text, Integer, Real };
 
+// The kind of a value written into a field.
 template <class T>
 consteval ArgKind kind_of() {
   using U = std::remove_cvref_t<T>;
@@ -56,109 +221,91 @@ consteval ArgKind kind_of() {
   }
 }
 
-// Walks a format at compile time: its syntax, and the kind of every data
-// field against the argument it will receive. Its members are constexpr, not
-// consteval: they run only inside FormatString's consteval constructor, and
-// clang 14 refuses consteval calls made there through the object under
-// construction.
+// The kind of a variable a field is read into.
+template <class T>
+consteval ArgKind read_kind_of() {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return ArgKind::Text;
+  } else if constexpr (std::is_same_v<T, int>) {
+    return ArgKind::Integer;
+  } else {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>,
+                  "a field is read into a std::string, an int, a float or a double");
+    return ArgKind::Real;
+  }
+}
+
+// Which way a record goes: written from values, or read into variables.
+enum class Direction { Writing, Reading };
+
+// Checks a format at compile time: its syntax, and the kind of every data
+// field against the value written into it (Writing: a number may go to any
+// numeric field, an integer to a real one too) or the variable read from it
+// (Reading: a reading format holds one record; an integer is read by an I
+// field alone, a real by any numeric field). Fields beyond the values are
+// allowed: writing stops at the first field without a value, reading at the
+// first field without a variable. More values than fields are refused.
 class FormatCheck {
  public:
-  constexpr FormatCheck(std::string_view fmt, const ArgKind* kinds, int count)
-      : fmt_(fmt), kinds_(kinds), count_(count) {}
+  constexpr FormatCheck(std::string_view fmt, const ArgKind* kinds, int count,
+                        Direction direction = Direction::Writing)
+      : fmt_(fmt), kinds_(kinds), count_(count), direction_(direction) {}
 
-  // nullptr when the format and the arguments agree.
+  // nullptr when the format and the values agree.
   constexpr const char* run() {
-    list();
-    if (!error_ && pos_ != fmt_.size()) error_ = "unbalanced parenthesis";
-    if (!error_ && seen_ < count_) error_ = "more arguments than fields";
-    return error_;
+    const char* syntax = walk_notation(fmt_, *this);
+    if (syntax) return syntax;
+    if (error_) return error_;
+    if (seen_ < count_) return direction_ == Direction::Writing ? "more arguments than fields" : "more variables than fields";
+    return nullptr;
+  }
+
+  // The walk's visitor.
+  constexpr void text(std::string_view) { item(); }
+  constexpr void blanks(int) { item(); }
+  constexpr void slash() {
+    item();
+    if (direction_ == Direction::Reading) fail("a reading format holds one record");
+  }
+  constexpr void backslash() {
+    item();
+    if (direction_ == Direction::Reading) fail("a reading format holds one record");
+    prompt_ = true;
+  }
+  constexpr void field(const FieldSpec& spec) {
+    item();
+    if (seen_ < count_) {
+      const ArgKind want = spec.code == 'A' ? ArgKind::Text : spec.code == 'I' ? ArgKind::Integer : ArgKind::Real;
+      const ArgKind got = kinds_[seen_];
+      const bool fits = want == got || (direction_ == Direction::Writing && want == ArgKind::Real && got == ArgKind::Integer) ||
+                        (direction_ == Direction::Reading && want == ArgKind::Integer && got == ArgKind::Real);
+      if (!fits) fail(direction_ == Direction::Writing ? "an argument does not fit its field" : "a variable does not fit its field");
+    }
+    ++seen_;
   }
 
  private:
-  static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
-  static constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-  constexpr int number() {
-    int v = 0;
-    while (pos_ < fmt_.size() && digit(fmt_[pos_])) v = v * 10 + (fmt_[pos_++] - '0');
-    return v;
+  constexpr void fail(const char* why) {
+    if (!error_) error_ = why;
   }
-
-  constexpr void list() {
-    while (pos_ < fmt_.size() && !error_) {
-      const char c = fmt_[pos_];
-      if (c == ',' || c == ' ' || c == '/' || c == '\\') {
-        ++pos_;
-        continue;
-      }
-      if (c == ')') return;
-      if (c == '"') {
-        const size_t end = fmt_.find('"', pos_ + 1);
-        if (end == std::string_view::npos) {
-          error_ = "unterminated text";
-          return;
-        }
-        pos_ = end + 1;
-        continue;
-      }
-      const int repeat = digit(c) ? number() : 1;
-      if (pos_ >= fmt_.size()) {
-        error_ = "count without a field";
-        return;
-      }
-      const char k = upper(fmt_[pos_]);
-      if (k == 'X') {
-        ++pos_;
-        continue;
-      }
-      if (k == '(') {
-        const size_t start = ++pos_;
-        for (int r = 0; r < repeat && !error_; ++r) {
-          pos_ = start;
-          list();
-          if (!error_ && (pos_ >= fmt_.size() || fmt_[pos_] != ')')) error_ = "missing )";
-        }
-        if (!error_) ++pos_;
-        continue;
-      }
-      if (k != 'A' && k != 'I' && k != 'F' && k != 'E' && k != 'D') {
-        error_ = "unknown field";
-        return;
-      }
-      ++pos_;
-      const bool width = pos_ < fmt_.size() && digit(fmt_[pos_]);
-      if (width) number();
-      const bool point = pos_ < fmt_.size() && fmt_[pos_] == '.';
-      if (point) {
-        ++pos_;
-        if (pos_ >= fmt_.size() || !digit(fmt_[pos_])) {
-          error_ = "digits expected after the point";
-          return;
-        }
-        number();
-      }
-      if (k != 'A' && !width) error_ = "numeric field without width";
-      if ((k == 'F' || k == 'E' || k == 'D') && !point) error_ = "real field without d";
-      for (int r = 0; r < repeat && !error_; ++r, ++seen_) {
-        if (seen_ >= count_) continue;
-        const ArgKind want = k == 'A' ? ArgKind::Text : k == 'I' ? ArgKind::Integer : ArgKind::Real;
-        const ArgKind got = kinds_[seen_];
-        if (!(want == got || (want == ArgKind::Real && got == ArgKind::Integer)))
-          error_ = "an argument does not fit its field";
-      }
-    }
+  constexpr void item() {
+    if (prompt_) fail("\\ must end the format");
   }
 
   std::string_view fmt_;
   const ArgKind* kinds_;
   int count_;
+  Direction direction_;
   int seen_ = 0;
-  size_t pos_ = 0;
+  bool prompt_ = false;
   const char* error_ = nullptr;
 };
 
 // Not a constant expression: a format that fails its check stops the build
 // here, with the reason in the diagnostic.
 inline void format_does_not_fit_its_arguments(const char*) {}
+inline void reading_format_does_not_fit_its_variables(const char*) {}
+inline void format_does_not_give_its_spans(const char*) {}
 
 template <class T>
 FieldArg to_field_arg(const T& v) {
@@ -243,16 +390,93 @@ struct FieldError {
 
 using ReadTarget = std::variant<std::string*, int*, float*, double*>;
 
-// Reads a line by a format of A, I, F, E, D and X fields (no "/"). Short lines
-// read as if padded with blanks; a blank numeric field reads as zero; numeric
-// fields accept every numeric form. Returns the first field that fails.
+// Reads a line by a format of A, I, F, E, D, X and text fields (no "/"; a
+// text is passed over by its length). Short lines read as if padded with
+// blanks; a blank numeric field reads as zero; numeric fields accept every
+// numeric form. Returns the first field that fails.
 std::optional<FieldError> read_fields(std::string_view line, std::string_view fmt,
                                       std::span<const ReadTarget> targets);
 
+// A reading format for variables of the types T...: a format written in the
+// code is checked when the program is compiled, as a writing format is, so
+// a number read into a text, an int read by an F field, a "/" or more
+// variables than fields does not build.
 template <class... T>
-std::optional<FieldError> read_record(std::string_view line, std::string_view fmt, T&... out) {
+class ReadFormatString {
+ public:
+  template <class S>
+    requires std::is_convertible_v<const S&, std::string_view>
+  consteval ReadFormatString(const S& fmt) : text_(fmt) {
+    constexpr detail::ArgKind kinds[] = {detail::read_kind_of<T>()..., detail::ArgKind::Text};
+    if (const char* error = detail::FormatCheck(text_, kinds, sizeof...(T), detail::Direction::Reading).run())
+      detail::reading_format_does_not_fit_its_variables(error);
+  }
+  ReadFormatString(RuntimeFormat fmt) : text_(fmt.text) {}
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+template <class... T>
+using ReadFormat = ReadFormatString<std::type_identity_t<T>...>;
+
+template <class... T>
+std::optional<FieldError> read_record(std::string_view line, ReadFormat<T...> fmt, T&... out) {
   const ReadTarget list[] = {ReadTarget(&out)...};
-  return read_fields(line, fmt, std::span<const ReadTarget>(list, sizeof...(T)));
+  return read_fields(line, fmt.text(), std::span<const ReadTarget>(list, sizeof...(T)));
+}
+
+// Where a data field stands in a record: its first column (0-based) and its
+// width.
+struct FieldSpan {
+  size_t first = 0;
+  size_t width = 0;
+};
+
+namespace detail {
+
+// Lays the data fields of a one-record format along its columns.
+template <size_t N>
+struct SpanLayout {
+  std::array<FieldSpan, N> spans{};
+  size_t column = 0;
+  size_t count = 0;
+  const char* error = nullptr;
+
+  constexpr void text(std::string_view t) { column += t.size(); }
+  constexpr void blanks(int n) { column += static_cast<size_t>(n); }
+  constexpr void slash() { fail("a format of columns holds one record"); }
+  constexpr void backslash() { fail("a format of columns holds one record"); }
+  constexpr void field(const FieldSpec& spec) {
+    if (spec.width < 0) {
+      fail("an A field without width has no columns");
+      return;
+    }
+    const size_t width = static_cast<size_t>(spec.width);
+    if (count < N) spans[count] = {column, width};
+    else fail("more fields in the format than spans");
+    ++count;
+    column += width;
+  }
+  constexpr void fail(const char* why) {
+    if (!error) error = why;
+  }
+};
+
+}  // namespace detail
+
+// The columns of the N data fields of a one-record format, in their order:
+// the spans a reader checks a row's fields by are those the format reads.
+// A format that doesn't hold exactly N fields of known width does not build.
+template <size_t N>
+consteval std::array<FieldSpan, N> field_spans(std::string_view fmt) {
+  detail::SpanLayout<N> layout;
+  const char* error = detail::walk_notation(fmt, layout);
+  if (!error) error = layout.error;
+  if (!error && layout.count != N) error = "fewer fields in the format than spans";
+  if (error) detail::format_does_not_give_its_spans(error);
+  return layout.spans;
 }
 
 }  // namespace qv

@@ -37,39 +37,11 @@ constexpr std::string_view kRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,F10.3,F
 constexpr std::string_view kIpsFormat = "10X,F10.0,3X,F8.2,3X,F8.2,3X,F8.2";
 constexpr std::string_view kIpsMarker = "IPS      Specific";
 
-// Where a field stands in a row: its first column (0-based) and its width.
-struct FieldSpan {
-  size_t first = 0;
-  size_t width = 0;
-};
-
-// The data fields of a reading format of Fw.d and nX items, in their order.
-template <size_t N>
-consteval std::array<FieldSpan, N> spans_of(std::string_view fmt) {
-  std::array<FieldSpan, N> spans{};
-  size_t column = 0, n = 0, i = 0;
-  while (i < fmt.size()) {
-    const bool field = fmt[i] == 'F';
-    if (field) ++i;
-    size_t width = 0;
-    while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') width = width * 10 + static_cast<size_t>(fmt[i++] - '0');
-    if (field) {
-      if (n >= N) throw "more fields in the format than spans";
-      spans[n++] = {column, width};
-    }
-    column += width;
-    while (i < fmt.size() && fmt[i] != ',') ++i;  // the decimals, or the X
-    ++i;
-  }
-  if (n != N) throw "fewer fields in the format than spans";
-  return spans;
-}
-
 // Size, CPFT, % in class, surface area, cumulative surface area, porosity,
 // number in class, cumulative number (ZRX).
-constexpr auto kRowFields = spans_of<8>(kRowFormat);
+constexpr auto kRowFields = qv::field_spans<8>(kRowFormat);
 // IPS, specific gravity, volume % solids, weight % solids.
-constexpr auto kIpsFields = spans_of<4>(kIpsFormat);
+constexpr auto kIpsFields = qv::field_spans<4>(kIpsFormat);
 
 std::string field_problem(const qv::FieldError& e) {
   return "column " + std::to_string(e.column) + ": \"" + e.text + "\" is not a number";
@@ -80,7 +52,7 @@ std::string field_problem(const qv::FieldError& e) {
 // (a blank inside a field is passed over by the field reader, so "1 40" reads
 // as 140), so a tab anywhere up to the end of the last field read, or a blank
 // between two characters of a field read, refuses the row.
-std::optional<std::string> column_problem(std::string_view row, std::span<const FieldSpan> fields,
+std::optional<std::string> column_problem(std::string_view row, std::span<const qv::FieldSpan> fields,
                                           std::span<const int> used) {
   size_t end = 0;
   for (int f : used) end = std::max(end, fields[static_cast<size_t>(f)].first + fields[static_cast<size_t>(f)].width);
@@ -89,7 +61,7 @@ std::optional<std::string> column_problem(std::string_view row, std::span<const 
     return "column " + std::to_string(tab + 1) +
            " holds a tab: the values of a row stand in fixed columns, not separated by tabs";
   for (int f : used) {
-    const FieldSpan& span = fields[static_cast<size_t>(f)];
+    const qv::FieldSpan& span = fields[static_cast<size_t>(f)];
     if (span.first >= row.size()) continue;
     const std::string_view text = row.substr(span.first, span.width);
     const size_t b = text.find_first_not_of(' ');

@@ -136,6 +136,51 @@ TEST(RecordNotation, TheCompileTimeCheckReadsTheWholeNotation) {
   SUCCEED();
 }
 
+// The reading check is the writing check's notation read the other way: a
+// reading format holds one record, an int is read by an I field alone, a
+// real by any numeric field.
+TEST(RecordNotation, TheCompileTimeCheckReadsReadingFormatsToo) {
+  using detail::ArgKind;
+  using detail::Direction;
+  using detail::FormatCheck;
+  static constexpr ArgKind integer_then_real[] = {ArgKind::Integer, ArgKind::Real};
+  static constexpr ArgKind real_then_real[] = {ArgKind::Real, ArgKind::Real};
+  static constexpr ArgKind text_then_real[] = {ArgKind::Text, ArgKind::Real};
+  static_assert(FormatCheck("I5,20X,F10.3,4X,F5.3", integer_then_real, 2, Direction::Reading).run() == nullptr);
+  static_assert(FormatCheck("I5,F5.3", real_then_real, 2, Direction::Reading).run() == nullptr);
+  static_assert(FormatCheck("A12,15X,F8.5,7X,E12.5", text_then_real, 2, Direction::Reading).run() == nullptr);
+  static_assert(FormatCheck("F5.3,F5.3", integer_then_real, 2, Direction::Reading).run() != nullptr);
+  static_assert(FormatCheck("F5.3,A12", real_then_real, 2, Direction::Reading).run() != nullptr);
+  static_assert(FormatCheck("I5/F5.3", integer_then_real, 2, Direction::Reading).run() != nullptr);
+  static_assert(FormatCheck("I5,F5.3,\\", integer_then_real, 2, Direction::Reading).run() != nullptr);
+  // Writing a real into an I field, or anything after the prompt's "\\", is refused.
+  static_assert(FormatCheck("I5", real_then_real, 1).run() != nullptr);
+  static_assert(FormatCheck("\" Enter : \",\\,/", nullptr, 0).run() != nullptr);
+  SUCCEED();
+}
+
+// The columns of a format's fields, as the readers check a row by them.
+TEST(ColumnSpans, FollowTheFieldsAcrossBlanksTextsAndGroups) {
+  // A distribution table row: widths 10, 9, 9, 10, 9, 9, 10, 10, 76 columns in all.
+  constexpr auto row = field_spans<8>("F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,F10.3,F10.3");
+  constexpr size_t row_first[] = {0, 10, 19, 28, 38, 47, 56, 66};
+  for (size_t f = 0; f < row.size(); ++f) EXPECT_EQ(row[f].first, row_first[f]) << "field " << f + 1;
+  EXPECT_EQ(row[7].first + row[7].width, 76u);
+  // The IPS table: an IPS of seven digits starts in column 11, the three
+  // solids fields eleven columns apart.
+  constexpr auto ips = field_spans<4>("10X,F10.0,3X,F8.2,3X,F8.2,3X,F8.2");
+  EXPECT_EQ(ips[0].first, 10u);
+  EXPECT_EQ(ips[0].width, 10u);
+  EXPECT_EQ(ips[1].first, 23u);
+  EXPECT_EQ(ips[3].first, 45u);
+  // A text takes its own length; a group repeats its fields.
+  constexpr auto header = field_spans<2>("A12,10X,\"SSA= \",F8.5");
+  EXPECT_EQ(header[1].first, 27u);
+  constexpr auto pairs = field_spans<4>("2(I2,1X),2F5.1");
+  EXPECT_EQ(pairs[1].first, 3u);
+  EXPECT_EQ(pairs[3].first, 11u);
+}
+
 TEST(SizeCells, FineSizesKeepTheirDigitsInExponentForm) {
   EXPECT_EQ(record("F10.3", Size{0.000164}), " 0.164E-03");
   EXPECT_EQ(record("F10.3", Size{0.0249}), " 0.249E-01");
@@ -236,6 +281,26 @@ TEST(FixedColumnReading, NamesTheFieldThatFails) {
   EXPECT_FALSE(read_record(" 0.164E-03", "F10.3", x));
   EXPECT_FLOAT_EQ(x, 0.164e-3f);
   EXPECT_TRUE(read_record("  1.5", "I5", n));
+}
+
+// A record written by a format reads back by the same format: texts are
+// passed over by their length, groups and repeat counts unrolled.
+TEST(FixedColumnReading, ReadsBackWhatTheSameFormatWrote) {
+  const std::string line = record("\"SSA= \",F8.5,\"  ZRX= \",E12.5,2(I3)", 0.7417, 6.033e10, 12, 7);
+  EXPECT_EQ(line, "SSA=  0.74170  ZRX=  0.60330E+11 12  7");
+  float ssa = 0;
+  double zrx = 0;
+  int a = 0, b = 0;
+  EXPECT_FALSE(read_record(line, "\"SSA= \",F8.5,\"  ZRX= \",E12.5,2(I3)", ssa, zrx, a, b));
+  EXPECT_FLOAT_EQ(ssa, 0.7417f);
+  EXPECT_DOUBLE_EQ(zrx, 6.033e10);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 7);
+  // Chosen while the program runs, a reading format is checked when used.
+  const std::string counts = "   12   34";
+  EXPECT_THROW(read_record(counts, runtime_format("I5/I5"), a, b), std::logic_error);
+  EXPECT_THROW(read_record(counts, runtime_format("F5.1"), a), std::logic_error);
+  EXPECT_THROW(read_record(counts, runtime_format("F8"), ssa), std::logic_error);
 }
 
 }  // namespace
