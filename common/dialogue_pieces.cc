@@ -7,7 +7,6 @@
 #include "common/nextname.h"
 #include "common/questions.h"
 #include "common/fatal.h"
-#include "common/nextname.h"
 
 namespace qv {
 
@@ -52,11 +51,6 @@ std::string fixed_for_message(double value, int width, int decimals) {
   return trim_name(format_f(value, width, decimals));
 }
 
-void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal) {
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) throw FatalError(refusal);
-}
-
 void ask_corrections(Console& con, Format<> explanation, Format<> short_prompt, const CorrectionsMenu& menu) {
   bool explain = true;
   for (;;) {
@@ -89,6 +83,18 @@ void ask_corrections(Console& con, Format<> explanation, Format<> short_prompt, 
     if (answer == count + 1 && !menu.add_point()) continue;
     menu.correct(answer);
   }
+}
+
+void show_notes(Console& con, const Notes& notes) {
+  for (const Note& note : notes) {
+    if (const std::string* text = std::get_if<std::string>(&note)) con.message(*text);
+    else con.emit(std::get<Records>(note));
+  }
+}
+
+std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_view prefix,
+                     const std::filesystem::path& dir) {
+  return with_notes_shown(con, [&](Notes& notes) { return NEXTNAME(notes, counter_file, prefix, dir); });
 }
 
 }  // namespace qv

@@ -2,8 +2,9 @@
 
 // Pieces of dialogue the programs share: the file question that is asked
 // until the file opens, the introductory screen's lines, the letter menu,
-// the check that a new file's name is not taken, the corrections menu of a
-// list of points, a number written into a message.
+// the notes of the numbers and the name NEXTNAME hands out with them, the
+// corrections menu of a list of points, a number written into a message.
+// (The check that a new file's name is not taken is in common/files.h.)
 
 #include <concepts>
 #include <filesystem>
@@ -12,9 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
+#include "common/files.h"
+#include "common/notes.h"
 
 namespace qv {
 
@@ -79,14 +83,32 @@ T ask_letter_choice(Console& con, Format<> prompt_fmt, std::initializer_list<Let
   return ask_letter_choice(con, [&] { con.write(prompt_fmt); }, choices, hint);
 }
 
+// Shows the notes of a step of the numbers, each a message or its records.
+void show_notes(Console& con, const Notes& notes);
+
+// Runs a step of the numbers that adds to notes as it goes (step(notes)) and
+// shows its notes where the step ends: after it returns, and also when it
+// throws, before the failure goes on to be shown.
+template <class Step>
+auto with_notes_shown(Console& con, Step&& step) -> decltype(step(std::declval<Notes&>())) {
+  Notes notes;
+  try {
+    auto result = step(notes);
+    show_notes(con, notes);
+    return result;
+  } catch (...) {
+    show_notes(con, notes);
+    throw;
+  }
+}
+
+// NEXTNAME with its note (a counter file made afresh) shown on the screen.
+std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT", std::string_view prefix = "QV",
+                     const std::filesystem::path& dir = ".");
+
 // A number for a message: written in an F field of the given width and
 // decimals, as the program's records write it, without the field's blanks.
 std::string fixed_for_message(double value, int width, int decimals);
-
-// Stops the run (a FatalError with the program's own refusal) when a file of
-// the name just handed out for a new file is there already: a file is never
-// written over an old one.
-void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal);
 
 // What the corrections menu does with each answer for the list of points it
 // corrects. The answers are -2 (show the list), -1 (enter every point

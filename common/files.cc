@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -460,6 +461,11 @@ void replace_file_lines(const fs::path& path, const std::vector<std::string>& li
     throw;
   }
   flush_folder(s.dir.get());
+}
+
+void stop_if_name_taken(const fs::path& path, const std::string& refusal) {
+  std::error_code error;
+  if (fs::exists(path, error)) throw FatalError(refusal);
 }
 
 }  // namespace qv

@@ -70,6 +70,11 @@ using LineHook = std::function<void(std::size_t lines_written)>;
 void replace_file_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                         const LineHook& after_line = {});
 
+// Stops the run (a FatalError with the program's own refusal) when a file of
+// the name just handed out for a new file is there already: a file is never
+// written over an old one.
+void stop_if_name_taken(const std::filesystem::path& path, const std::string& refusal);
+
 // Tests only: false makes the writers use named temporary files, as on a
 // file system without unnamed ones.
 void use_unnamed_temporaries(bool allowed);

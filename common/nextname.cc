@@ -24,7 +24,7 @@ std::string trim_name(std::string_view name) {
   return std::string(name.substr(b, e - b));
 }
 
-std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_view prefix, const fs::path& dir) {
+std::string NEXTNAME(Notes& notes, std::string_view counter_file, std::string_view prefix, const fs::path& dir) {
   const fs::path counter = dir / counter_file;
   const std::string counter_name(counter_file);
   std::error_code ec;
@@ -43,7 +43,7 @@ std::string NEXTNAME(Console& con, std::string_view counter_file, std::string_vi
       throw FatalError("The counter file " + counter_name + " is missing and every name from " + std::string(prefix) +
                        "0001.DAT to " + std::string(prefix) + "9999.DAT is taken.");
     write_new_file(counter, {first});
-    con.message(counter_name + " was missing; it has been created holding " + first + ".");
+    notes.emplace_back(counter_name + " was missing; it has been created holding " + first + ".");
   }
   auto lines = read_text_lines(counter);
   if (!lines) {

@@ -1,5 +1,6 @@
 #include "common/plotdialogue.h"
 
+#include "common/dialogue_pieces.h"
 #include "common/questions.h"
 
 namespace qv {
@@ -32,6 +33,25 @@ std::array<std::string, 2> ask_titles(Console& con) {
   titles[0] = con.read_text(80);
   titles[1] = con.read_text(80);
   return titles;
+}
+
+PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
+  return with_notes_shown(con, [&](Notes& notes) { return next_plot_names(notes, dir); });
+}
+
+std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
+                                        const std::vector<PlotLine>& lines, const PlotLayout& layout,
+                                        bool first_two_paired, PlotTable& table) {
+  return with_notes_shown(
+      con, [&](Notes& notes) { return merge_and_name(notes, dir, lines, layout, first_two_paired, table); });
+}
+
+void script_and_draw(Console& con, const std::filesystem::path& dir, const std::string& data_file_name,
+                     const std::vector<std::string>& data_lines, GraphKind kind) {
+  const GraphDrawing drawing = script_and_draw(dir, data_file_name, data_lines, kind);
+  for (const std::string& m : drawing.messages) con.message(m);
+  show_stored(con, data_file_name);
+  if (!drawing.record.empty()) con.message(drawing.record);
 }
 
 }  // namespace qv

@@ -1,13 +1,19 @@
 // The questions and notices of a graph's dialogue: how many files or lines,
-// the titles, where the data is stored, a graph without rows.
+// the titles, where the data is stored, a graph without rows; the naming of
+// its files and its drawing, with what they have to say shown on the screen.
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/fields.h"
+#include "common/plotnames.h"
+#include "common/plotscript.h"
 #include "common/plottable.h"
 
 namespace qv {
@@ -29,5 +35,18 @@ int ask_graph_count(Console& con, Format<> prompt_fmt, int most = kPlotLines);
 // The two title lines of a graph (80 characters each), asked after the record
 // " Enter two title lines: ".
 std::array<std::string, 2> ask_titles(Console& con);
+
+// next_plot_names and merge_and_name with their notes shown on the screen,
+// where the numbers made them (a note made before a failure is shown before
+// the failure is).
+PlotNames next_plot_names(Console& con, const std::filesystem::path& dir);
+std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
+                                        const std::vector<PlotLine>& lines, const PlotLayout& layout,
+                                        bool first_two_paired, PlotTable& table);
+
+// script_and_draw on the screen: its messages, then "This data is stored on"
+// and its record naming the pictures, or how to draw them by hand.
+void script_and_draw(Console& con, const std::filesystem::path& dir, const std::string& data_file_name,
+                     const std::vector<std::string>& data_lines, GraphKind kind);
 
 }  // namespace qv

@@ -2,15 +2,15 @@
 
 #include <system_error>
 
-#include "common/dialogue_pieces.h"
 #include "common/fatal.h"
+#include "common/files.h"
 #include "common/nextname.h"
 
 namespace qv {
 
-PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
+PlotNames next_plot_names(Notes& notes, const std::filesystem::path& dir) {
   PlotNames names;
-  names.data = trim_name(NEXTNAME(con, "PLNAME.DAT", "PL", dir));
+  names.data = trim_name(NEXTNAME(notes, "PLNAME.DAT", "PL", dir));
   auto def = description_file_name(names.data);
   if (!def) return names;
   names.description = *def;
@@ -19,19 +19,19 @@ PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
   return names;
 }
 
-std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir, const std::vector<PlotLine>& lines,
+std::optional<PlotNames> merge_and_name(Notes& notes, const std::filesystem::path& dir, const std::vector<PlotLine>& lines,
                                         const PlotLayout& layout, bool first_two_paired, PlotTable& table) {
   if (merge_lines(lines, layout.program, first_two_paired, table) != MergeStatus::Merged) {
-    con.write("//\"  These lines have more than 100 different X values together;\""
-              "/\"  a plot table holds 100 rows.  No plot files were written.\"");
+    notes.emplace_back(records("//\"  These lines have more than 100 different X values together;\""
+                               "/\"  a plot table holds 100 rows.  No plot files were written.\""));
     return std::nullopt;
   }
-  PlotNames names = next_plot_names(con, dir);
+  PlotNames names = next_plot_names(notes, dir);
   if (names.description.empty()) {
-    con.write("//\"  The name counter PLNAME.DAT handed out \",A,\", which holds no DAT;\""
-              "/\"  the description file's name is made by putting DEF in place of DAT.\""
-              "/\"  Put a name like PL0001.DAT in PLNAME.DAT.  No plot files were written.\"",
-              names.data);
+    notes.emplace_back(records("//\"  The name counter PLNAME.DAT handed out \",A,\", which holds no DAT;\""
+                               "/\"  the description file's name is made by putting DEF in place of DAT.\""
+                               "/\"  Put a name like PL0001.DAT in PLNAME.DAT.  No plot files were written.\"",
+                               names.data));
     return std::nullopt;
   }
   return names;

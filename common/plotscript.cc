@@ -23,7 +23,6 @@
 #include "common/files.h"
 #include "common/qvfile.h"
 #include "common/fatal.h"
-#include "common/plotdialogue.h"
 
 namespace qv {
 
@@ -715,16 +714,15 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
   return report;
 }
 
-void script_and_draw(Console& con, const fs::path& dir, const std::string& data_file_name,
-                     const std::vector<std::string>& data_lines, GraphKind kind) {
-  std::vector<std::string> messages;
-  std::string record;
+GraphDrawing script_and_draw(const fs::path& dir, const std::string& data_file_name,
+                             const std::vector<std::string>& data_lines, GraphKind kind) {
+  GraphDrawing drawing;
   const std::optional<PictureNames> names = picture_names(data_file_name);
   if (names) {
     std::error_code ec;
     if (fs::exists(dir / names->script, ec)) {
-      messages.push_back(names->script + " exists already; it is left as it was, and the graph is not drawn.");
-      record = "The graph has no script of its own: " + names->script + " belongs to another.";
+      drawing.messages.push_back(names->script + " exists already; it is left as it was, and the graph is not drawn.");
+      drawing.record = "The graph has no script of its own: " + names->script + " belongs to another.";
     } else {
       bool written = false;
       try {
@@ -732,25 +730,23 @@ void script_and_draw(Console& con, const fs::path& dir, const std::string& data_
         write_new_file(dir / names->script, plot_script_lines(graph, data_file_name, *names));
         written = true;
       } catch (const FatalError& e) {
-        messages.push_back(std::string("The gnuplot script was not written: ") + e.what());
+        drawing.messages.push_back(std::string("The gnuplot script was not written: ") + e.what());
       }
       if (written) {
         const DrawReport report = draw_pictures(dir, names->script, *names);
-        messages.insert(messages.end(), report.messages.begin(), report.messages.end());
+        drawing.messages.insert(drawing.messages.end(), report.messages.begin(), report.messages.end());
         if (!report.written.empty()) {
-          record = "The graph is drawn in ";
+          drawing.record = "The graph is drawn in ";
           for (size_t i = 0; i < report.written.size(); ++i)
-            record += (i == 0 ? "" : " and ") + report.written[i];
-          record += ".";
+            drawing.record += (i == 0 ? "" : " and ") + report.written[i];
+          drawing.record += ".";
         } else {
-          record = "To draw the graph: gnuplot " + names->script;
+          drawing.record = "To draw the graph: gnuplot " + names->script;
         }
       }
     }
   }
-  for (const std::string& m : messages) con.message(m);
-  show_stored(con, data_file_name);
-  if (!record.empty()) con.message(record);
+  return drawing;
 }
 
 }  // namespace qv

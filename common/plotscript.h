@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
 #include "common/plotfiles.h"
 #include "common/plottype.h"
 
@@ -123,12 +122,19 @@ struct DrawReport {
 DrawReport draw_pictures(const std::filesystem::path& dir, const std::string& script, const PictureNames& names,
                          const ScriptOptions& options = {});
 
+// What writing a graph's script and drawing it came to: the messages for the
+// user, and one record naming the pictures or how to draw them by hand (empty
+// when the plot-data file's name gives no script name).
+struct GraphDrawing {
+  std::vector<std::string> messages;
+  std::string record;
+};
+
 // What CURVEPREP and POINTPREP do after writing a graph's two files: write
 // its script beside them (unless that name exists) and draw it when gnuplot
-// is on PATH. Shows the messages, then "This data is stored on" and one
-// record naming the pictures, or how to draw them by hand. Never throws for
-// a failed drawing: the plot files stay as written.
-void script_and_draw(Console& con, const std::filesystem::path& dir, const std::string& data_file_name,
-                     const std::vector<std::string>& data_lines, GraphKind kind);
+// is on PATH. Never throws for a failed drawing: the plot files stay as
+// written, and the messages say what went wrong.
+GraphDrawing script_and_draw(const std::filesystem::path& dir, const std::string& data_file_name,
+                             const std::vector<std::string>& data_lines, GraphKind kind);
 
 }  // namespace qv

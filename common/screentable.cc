@@ -4,23 +4,24 @@
 
 namespace qv {
 
-void show_table_heading(Console& con) {
-  con.write(
-      "//\"   Size (um)  CPFT     % in   Surf.Area  Cume SA \",\"Calc.Poros  # in    Cume #\""
-      "/\"                      Class   (m**2/cc)  (m**2/cc\",\")   %      Class      ZRX \"");
-}
-
 // The rows as written, each a screen record of its own: the size field's
 // leading blank is its carriage control, as the heading's first blank is.
 std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout) {
   return table_rows(t, layout, false);
 }
 
-void store_table(Console& con, const std::string& file_name, std::string_view label, double shape_factor,
-                 const DistTable& t, const QvLayout& layout) {
+Records screen_table(const DistTable& t, const QvLayout& layout) {
+  Records screen = records(
+      "//\"   Size (um)  CPFT     % in   Surf.Area  Cume SA \",\"Calc.Poros  # in    Cume #\""
+      "/\"                      Class   (m**2/cc)  (m**2/cc\",\")   %      Class      ZRX \"");
+  for (std::string& row : screen_rows(t, layout)) screen.lines.push_back(std::move(row));
+  return screen;
+}
+
+Records store_table(const std::string& file_name, std::string_view label, double shape_factor, const DistTable& t,
+                    const QvLayout& layout) {
   write_new_file(file_name, qv_file_lines(label, shape_factor, t, layout));
-  show_table_heading(con);
-  for (const std::string& r : screen_rows(t, layout)) con.put(r);
+  return screen_table(t, layout);
 }
 
 }  // namespace qv

@@ -373,7 +373,7 @@ void one_distribution(qv::Console& con) {
 
   const std::string name = qv::NEXTNAME(con);
   const qv::DistTable table = qv::compute_table(d.size, d.cpft, d.count, shape_factor);
-  qv::store_table(con, name, label, shape_factor, table);
+  con.emit(qv::store_table(name, label, shape_factor, table));
   con.write("//\" This data has been stored in \",A20//\" Calculated SSA= \",F8.5,\"  Calculated ZRX= \",E12.5/",
             name, table.ssa, table.zrx);
 }

@@ -165,7 +165,7 @@ void run(qv::Console& con) {
         qv::ask_text(con, "///\" Enter a 12 character label to be included in the QV file: \"\\", 12);
     const std::string name = qv::NEXTNAME(con);
     const qv::DistTable table = qv::compute_table(c.grid.size, c.grid.cpft, c.grid.count, c.shape_factor);
-    qv::store_table(con, qv::trim_name(name), label, c.shape_factor, table);
+    con.emit(qv::store_table(qv::trim_name(name), label, c.shape_factor, table));
     con.write("//\" This data has been stored in \",A20/", name);
   } while (qv::ask_yes_no(con, "///\" Do you want to enter another size distribution? \"\\"));
 }

@@ -156,7 +156,7 @@ void convert_one(qv::Console& con) {
   }
 
   const qv::DistTable table = kolver_table(grid, shape_factor);
-  qv::store_table(con, out_path, label, shape_factor, table, qv::QvLayout{.short_row_porosity = true});
+  con.emit(qv::store_table(out_path, label, shape_factor, table, qv::QvLayout{.short_row_porosity = true}));
 }
 
 void run(qv::Console& con) {

@@ -11,6 +11,7 @@
 #include "common/qvfile.h"
 #include "traven/blend.h"
 #include "traven/closest_dialogue.h"
+#include "traven/search_dialogue.h"
 #include "traven/target_curve.h"
 #include "common/fatal.h"
 #include "common/questions.h"
@@ -418,10 +419,9 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
 
     const BlendTable blend = compute_blend(grid, fraction);
     if (store) {
-      qv::store_table(con, file_name, label, blend.average_shape_factor, blend.table, kBlendLayout);
+      con.emit(qv::store_table(file_name, label, blend.average_shape_factor, blend.table, kBlendLayout));
     } else {
-      qv::show_table_heading(con);
-      for (const std::string& row : qv::screen_rows(blend.table, kBlendLayout)) con.put(row);
+      con.emit(qv::screen_table(blend.table, kBlendLayout));
     }
   }
 }

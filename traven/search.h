@@ -1,6 +1,6 @@
 // TRAVEN's searches: every composition at the chosen increment within the
-// limits, the 20-slot kept lists and their printouts. Numbers only, apart
-// from the progress notice and the printout, which go through the console.
+// limits and the 20-slot kept lists. Numbers only: the progress notice and
+// the printout are the dialogue's (traven/search_dialogue.h).
 #pragma once
 
 #include <array>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "common/disttable.h"
 
 namespace traven {
@@ -56,9 +55,5 @@ using ProgressFn = std::function<void(std::int64_t evaluated)>;
 
 // The search itself: the same kept list as the literal enumeration gives.
 SearchResult run_search(const SearchInput& input, const ProgressFn& progress = {});
-
-// Heading, progress notice, search and printout on the console; then the
-// caller goes on to the mixing loop.
-void search_dialogue(qv::Console& con, const SearchInput& input);
 
 }  // namespace traven

@@ -248,6 +248,14 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
       s.weight_pct, s.volume_pct, s.specific_gravity);
 }
 
+// Shows the table, results and IPS table on the screen, then creates the
+// file as new (never over an existing one).
+void store_output(qv::Console& con, const Output& o) {
+  const std::vector<std::string> lines = output_file_lines(o);
+  con.emit(output_screen(o));
+  qv::write_new_file(qv::trim_name(o.file_name), lines);
+}
+
 // One distribution, from the mode question to the stored file.
 void one_distribution(qv::Console& con, float& shape_factor) {
   Inputs in;

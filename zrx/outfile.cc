@@ -185,14 +185,14 @@ std::vector<std::string> output_file_lines(const Output& o) {
   return lines;
 }
 
-void store_output(qv::Console& con, const Output& o) {
-  const std::vector<std::string> lines = output_file_lines(o);
-  con.emit(screen_table_heading());
-  for (const std::string& row : table_rows(o.result, o.shape_factor).screen) con.put(row);
-  con.emit(results_block(o));
-  con.emit(stored_line(o));
-  con.emit(ips_table_records(o.ips));
-  qv::write_new_file(qv::trim_name(o.file_name), lines);
+qv::Records output_screen(const Output& o) {
+  qv::Records screen = screen_table_heading();
+  const std::vector<std::string> rows = table_rows(o.result, o.shape_factor).screen;
+  screen.lines.insert(screen.lines.end(), rows.begin(), rows.end());
+  append(screen.lines, results_block(o));
+  append(screen.lines, stored_line(o));
+  append(screen.lines, ips_table_records(o.ips));
+  return screen;
 }
 
 }  // namespace zrx

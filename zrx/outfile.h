@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "common/fields.h"
 #include "zrx/compute.h"
 
@@ -77,8 +76,8 @@ std::optional<std::string> unwritable_value(const Output& o);
 // The whole output file.
 std::vector<std::string> output_file_lines(const Output& o);
 
-// Shows the table, results and IPS table on the screen and creates the file
-// as new (never over an existing one).
-void store_output(qv::Console& con, const Output& o);
+// What the screen shows of the output before its file is written: the
+// table under its heading, the results, the stored line and the IPS table.
+qv::Records output_screen(const Output& o);
 
 }  // namespace zrx

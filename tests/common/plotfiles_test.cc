@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "common/qvfile.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/scripted_console.h"
 #include "common/fatal.h"
+#include "common/notes.h"
 #include "common/plotnames.h"
 
 namespace {
@@ -238,25 +241,71 @@ TEST(PlotFiles, NextNamesRefuseWithoutDatAndNeverOverwrite) {
   namespace fs = std::filesystem;
   const qv_test::ScratchDir scratch("plotfiles_names");
   const fs::path dir = scratch.path();
-  qv_test::ScriptedConsole con;
+  qv::Notes notes;
 
   std::ofstream(dir / "PLNAME.DAT") << "PL0012.DAT\n";
-  qv::PlotNames names = qv::next_plot_names(con, dir);
+  qv::PlotNames names = qv::next_plot_names(notes, dir);
   EXPECT_EQ(names.data, "PL0012.DAT");
   EXPECT_EQ(names.description, "PL0012.DEF");
 
   std::ofstream(dir / "PL0013.DEF") << "an old description\n";
-  EXPECT_THROW(qv::next_plot_names(con, dir), qv::FatalError);
+  EXPECT_THROW(qv::next_plot_names(notes, dir), qv::FatalError);
   std::ifstream old(dir / "PL0013.DEF");
   std::string kept;
   std::getline(old, kept);
   EXPECT_EQ(kept, "an old description");
 
   std::ofstream(dir / "PLNAME.DAT", std::ios::trunc) << "PL0020.TXT\n";
-  names = qv::next_plot_names(con, dir);
+  names = qv::next_plot_names(notes, dir);
   EXPECT_EQ(names.data, "PL0020.TXT");
   EXPECT_TRUE(names.description.empty());
   EXPECT_FALSE(fs::exists(dir / "PL0020.TXT"));
+}
+
+// What naming a graph has to say comes back as notes, in the order the
+// screen shows them: a counter made afresh, and the two refusals (more X
+// values than the table's 100 rows, a counter name without DAT), each
+// written as the plot programs have always written it.
+TEST(PlotFiles, MergeAndNameHandBackWhatTheyHaveToSay) {
+  namespace fs = std::filesystem;
+  const qv_test::ScratchDir scratch("plotfiles_notes");
+  const fs::path dir = scratch.path();
+  const qv::PlotLayout layout{};
+  const std::vector<PlotLine> one_line{line_of({{1.0f, 10.0f}, {2.0f, 20.0f}}, "Fine")};
+
+  qv::Notes notes;
+  PlotTable table;
+  std::optional<qv::PlotNames> named = qv::merge_and_name(notes, dir, one_line, layout, false, table);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->data, "PL0001.DAT");
+  EXPECT_EQ(named->description, "PL0001.DEF");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(notes[0]), "PLNAME.DAT was missing; it has been created holding PL0001.DAT.");
+
+  // Two lines of 60 sizes each, none shared: refused before a name is taken.
+  std::vector<PlotLine> wide(2);
+  for (int f = 0; f < 2; ++f)
+    for (int i = 1; i <= 60; ++i) wide[static_cast<size_t>(f)].add(static_cast<float>(i) + 0.5f * static_cast<float>(f), 1.0f);
+  notes.clear();
+  EXPECT_FALSE(qv::merge_and_name(notes, dir, wide, layout, false, table));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(std::get<qv::Records>(notes[0]).lines,
+            (std::vector<std::string>{"", "", "  These lines have more than 100 different X values together;",
+                                      "  a plot table holds 100 rows.  No plot files were written."}));
+  std::ifstream counter(dir / "PLNAME.DAT");
+  std::string left;
+  std::getline(counter, left);
+  EXPECT_EQ(left, "PL0002.DAT");
+
+  std::ofstream(dir / "PLNAME.DAT", std::ios::trunc) << "PL0005.TXT\n";
+  notes.clear();
+  EXPECT_FALSE(qv::merge_and_name(notes, dir, one_line, layout, false, table));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(std::get<qv::Records>(notes[0]).lines,
+            (std::vector<std::string>{"", "", "  The name counter PLNAME.DAT handed out PL0005.TXT, which holds no DAT;",
+                                      "  the description file's name is made by putting DEF in place of DAT.",
+                                      "  Put a name like PL0001.DAT in PLNAME.DAT.  No plot files were written."}));
+  EXPECT_FALSE(fs::exists(dir / "PL0005.TXT"));
 }
 
 }  // namespace

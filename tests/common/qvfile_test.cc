@@ -3,7 +3,9 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
 #include "common/fatal.h"
+#include "common/dialogue_pieces.h"
 #include "common/nextname.h"
+#include "common/notes.h"
 #include "common/screentable.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,40 @@ TEST_F(NextName, RefusesANameOutsideTheFolderAndLeavesTheCounter) {
   }
   write("QVNAME.DAT", "OLD QV0101..DAT\n");
   EXPECT_EQ(NEXTNAME(con, "QVNAME.DAT", "QV", dir), "OLD QV0101..DAT");
+}
+
+// NEXTNAME itself shows nothing: the note of a counter made afresh comes back
+// in its notes, and a counter that is there has nothing to say.
+TEST_F(NextName, TheNoteOfACounterMadeAfreshComesBackInItsNotes) {
+  Notes notes;
+  EXPECT_EQ(NEXTNAME(notes, "QVNAME.DAT", "QV", dir), "QV0001.DAT");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(notes[0]), "QVNAME.DAT was missing; it has been created holding QV0001.DAT.");
+  notes.clear();
+  EXPECT_EQ(NEXTNAME(notes, "QVNAME.DAT", "QV", dir), "QV0002.DAT");
+  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(con.log().empty());
+}
+
+// A note made before a step fails (the counter made, then its rewrite
+// refused) is on the screen before the failure goes on to be shown; one
+// that succeeds shows its notes in their order, then returns its value.
+TEST_F(NextName, NotesMadeBeforeAFailureAreShownBeforeIt) {
+  EXPECT_THROW(with_notes_shown(con,
+                                [](Notes& notes) -> std::string {
+                                  notes.emplace_back(std::string("QVNAME.DAT was missing; it has been created."));
+                                  throw FatalError("The counter file QVNAME.DAT can't be rewritten.");
+                                }),
+               FatalError);
+  EXPECT_EQ(con.log(), std::vector<std::string>{" QVNAME.DAT was missing; it has been created."});
+  con.clear_log();
+  const int got = with_notes_shown(con, [](Notes& notes) {
+    notes.emplace_back(std::string("first"));
+    notes.emplace_back(records("/\"  second\""));
+    return 7;
+  });
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(con.log(), (std::vector<std::string>{" first", "", "  second"}));
 }
 
 // A counter file that is a FIFO (or a folder) is refused without waiting.
@@ -253,7 +289,7 @@ TEST_F(ScratchDir, StoreTableWritesTheFileAndEchoesItsRowsUnderTheHeading) {
   const int n = qv_test::zentra_volm_columns(100, 1, 0.37f, size, cpft);
   DistTable t = compute_table(size, cpft, n, 1.0f);
   const std::string file = (dir / "QV0001.DAT").string();
-  store_table(con, file, "ZV 100/1/.37", 1.0, t);
+  con.emit(store_table(file, "ZV 100/1/.37", 1.0, t));
   const auto lines = qv_file_lines("ZV 100/1/.37", 1.0, t);
   std::string content;
   for (const auto& l : lines) content += l + "\n";
@@ -269,7 +305,7 @@ TEST_F(ScratchDir, StoreTableWritesTheFileAndEchoesItsRowsUnderTheHeading) {
   EXPECT_EQ(con.log(), screen);
   // The name exists now: the file is left as it is and nothing is shown.
   con.clear_log();
-  EXPECT_THROW(store_table(con, file, "OTHER", 1.0, t), FatalError);
+  EXPECT_THROW(con.emit(store_table(file, "OTHER", 1.0, t)), FatalError);
   EXPECT_EQ(read("QV0001.DAT"), content);
   EXPECT_TRUE(con.log().empty());
 }

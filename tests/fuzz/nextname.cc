@@ -5,6 +5,7 @@
 
 #include "common/qvfile.h"
 #include "tests/fuzz/harness.h"
+#include "common/dialogue_pieces.h"
 #include "common/nextname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

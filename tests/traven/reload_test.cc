@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include "common/fields.h"
 #include "common/qvfile.h"
 #include "traven/load.h"
 #include "tests/support/zentra_volm.h"

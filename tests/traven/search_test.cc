@@ -19,6 +19,7 @@
 #include "traven/load.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
+#include "traven/search_dialogue.h"
 #include "traven/search_engine.h"
 #include "traven/search_notice.h"
 
