@@ -32,19 +32,6 @@ float dl_grid_size(int k) { return k == 1 ? 4760.0f : qv::grid_size_log(k - 1); 
 
 }  // namespace
 
-Problem check_slurry(SlurryUnit unit, float value, float rho) {
-  if (!(rho > 1)) return Problem::DensityNotAboveLiquid;
-  if (!(rho <= kMaxParticleDensity)) return Problem::DensityTooHigh;
-  switch (unit) {
-    case SlurryUnit::Weight:
-    case SlurryUnit::Volume:
-      return value > 0 && value <= 100 ? Problem::None : Problem::SlurryOutOfRange;
-    case SlurryUnit::SpecificGravity:
-      return value > 1 && value <= rho ? Problem::None : Problem::SlurryOutOfRange;
-  }
-  return Problem::SlurryOutOfRange;
-}
-
 Slurry slurry_from(SlurryUnit unit, float value, float rho) {
   Slurry s;
   switch (unit) {
@@ -74,15 +61,18 @@ Slurry slurry_from(SlurryUnit unit, float value, float rho) {
   return s;
 }
 
-Problem check_dl_mode(float dl_um, float n) {
-  if (!(n > 0) || !finite(n)) return Problem::NonPositiveModulus;
-  if (!(dl_um > kDsDlMode_um) || !finite(dl_um)) return Problem::DlTooSmall;
-  const WorkingTable w = dl_mode_table(dl_um, n);
-  if (!(w.cpft[1] > 0)) return Problem::NoMaterial;
-  return check_porosity_column(w);
+qv::Checked<Slurry, Problem> check_slurry(SlurryUnit unit, float value, float rho) {
+  if (!(rho > 1)) return Problem::DensityNotAboveLiquid;
+  if (!(rho <= kMaxParticleDensity)) return Problem::DensityTooHigh;
+  const bool possible = unit == SlurryUnit::SpecificGravity ? value > 1 && value <= rho : value > 0 && value <= 100;
+  if (!possible) return Problem::SlurryOutOfRange;
+  return slurry_from(unit, value, rho);
 }
 
-WorkingTable dl_mode_table(float dl_um, float n) {
+namespace {
+
+// The DL-mode table, unchecked.
+WorkingTable grid_table(float dl_um, float n) {
   qv::Column x{}, p{};
   for (int k = 1; k <= qv::kMaxPoints; ++k) {
     x[k] = dl_grid_size(k);
@@ -107,24 +97,8 @@ WorkingTable dl_mode_table(float dl_um, float n) {
   return w;
 }
 
-Problem check_measured(const qv::Distribution& measured, float dl_um, float n) {
-  const qv::Column& size = measured.size;
-  const qv::Column& cpft = measured.cpft;
-  const int count = measured.count;
-  if (count < 3) return Problem::TooFewPoints;
-  if (!(n > 0) || !finite(n)) return Problem::NonPositiveModulus;
-  for (int k = 1; k <= count; ++k) {
-    if (!(size[k] > 0) || !finite(size[k])) return Problem::BadSizes;
-    if (k < count && !(size[k] > size[k + 1])) return Problem::BadSizes;
-    if (!(cpft[k] >= 0 && cpft[k] <= 100)) return Problem::BadCpft;
-    if (k < count && cpft[k + 1] > cpft[k]) return Problem::BadCpft;
-  }
-  if (cpft[count] >= 100) return Problem::FinestCpftIs100;
-  if (!(dl_um > size[count]) || !finite(dl_um)) return Problem::DlNotAboveFinestSize;
-  return check_porosity_column(qv_mode_table(measured, dl_um, n));
-}
-
-WorkingTable qv_mode_table(const qv::Distribution& measured, float dl_um, float n) {
+// The measured rows extended along the power law, unchecked.
+WorkingTable extended_table(const qv::Distribution& measured, float dl_um, float n) {
   const qv::Column& size = measured.size;
   const qv::Column& cpft = measured.cpft;
   const int m0 = measured.count;
@@ -163,11 +137,42 @@ WorkingTable qv_mode_table(const qv::Distribution& measured, float dl_um, float 
   return w;
 }
 
-Problem check_porosity_column(const WorkingTable& w) {
-  // Row i renormalises the material above size i+1 by 100 - CPFT(i+1).
+// Row i of the porosity column renormalises the material above size i+1 by
+// 100 - CPFT(i+1), which three or more sizes at CPFT 100 make 0.
+bool porosity_column_formed(const WorkingTable& w) {
   for (int i = 2; i <= w.count; ++i)
-    if (w.cpft[i + 1] >= 100) return Problem::SeveralSizesAt100;
-  return Problem::None;
+    if (w.cpft[i + 1] >= 100) return false;
+  return true;
+}
+
+}  // namespace
+
+qv::Checked<WorkingTable, Problem> dl_mode_table(float dl_um, float n) {
+  if (!(n > 0) || !finite(n)) return Problem::NonPositiveModulus;
+  if (!(dl_um > kDsDlMode_um) || !finite(dl_um)) return Problem::DlTooSmall;
+  WorkingTable w = grid_table(dl_um, n);
+  if (!(w.cpft[1] > 0)) return Problem::NoMaterial;
+  if (!porosity_column_formed(w)) return Problem::SeveralSizesAt100;
+  return w;
+}
+
+qv::Checked<WorkingTable, Problem> qv_mode_table(const qv::Distribution& measured, float dl_um, float n) {
+  const qv::Column& size = measured.size;
+  const qv::Column& cpft = measured.cpft;
+  const int count = measured.count;
+  if (count < 3) return Problem::TooFewPoints;
+  if (!(n > 0) || !finite(n)) return Problem::NonPositiveModulus;
+  for (int k = 1; k <= count; ++k) {
+    if (!(size[k] > 0) || !finite(size[k])) return Problem::BadSizes;
+    if (k < count && !(size[k] > size[k + 1])) return Problem::BadSizes;
+    if (!(cpft[k] >= 0 && cpft[k] <= 100)) return Problem::BadCpft;
+    if (k < count && cpft[k + 1] > cpft[k]) return Problem::BadCpft;
+  }
+  if (cpft[count] >= 100) return Problem::FinestCpftIs100;
+  if (!(dl_um > size[count]) || !finite(dl_um)) return Problem::DlNotAboveFinestSize;
+  WorkingTable w = extended_table(measured, dl_um, n);
+  if (!porosity_column_formed(w)) return Problem::SeveralSizesAt100;
+  return w;
 }
 
 qv::Column porosity_column(Mode mode, const WorkingTable& w) {
@@ -279,29 +284,19 @@ std::vector<IpsRow> ips_table(float rho, float porf, float vsa) {
   return rows;
 }
 
-Outcome compute(const Inputs& in) {
-  Outcome out;
-  auto refuse = [&](Problem p) {
-    out.problem = p;
-    return out;
-  };
-  if (!(in.ssa_m2_per_g > 0) || !finite(in.ssa_m2_per_g)) return refuse(Problem::NonPositiveSurfaceArea);
-  if (!(in.shape_factor > 0) || !finite(in.shape_factor)) return refuse(Problem::NotFinite);
-  if (Problem p = check_slurry(in.unit, in.slurry_value, in.rho_g_per_cc); p != Problem::None)
-    return refuse(p);
+namespace {
 
-  WorkingTable w;
-  if (in.mode == Mode::DL) {
-    if (Problem p = check_dl_mode(in.dl_um, in.n); p != Problem::None) return refuse(p);
-    w = dl_mode_table(in.dl_um, in.n);
-  } else {
-    if (Problem p = check_measured(in.measured, in.dl_um, in.n); p != Problem::None)
-      return refuse(p);
-    w = qv_mode_table(in.measured, in.dl_um, in.n);
-  }
+// The surface area, shape factor and slurry of the inputs, checked in that
+// order before the distribution.
+qv::Checked<Slurry, Problem> checked_values(const Inputs& in) {
+  if (!(in.ssa_m2_per_g > 0) || !finite(in.ssa_m2_per_g)) return Problem::NonPositiveSurfaceArea;
+  if (!(in.shape_factor > 0) || !finite(in.shape_factor)) return Problem::NotFinite;
+  return check_slurry(in.unit, in.slurry_value, in.rho_g_per_cc);
+}
 
-  Result& r = out.result;
-  r.slurry = slurry_from(in.unit, in.slurry_value, in.rho_g_per_cc);
+Outcome result_of(const Inputs& in, const Slurry& slurry, const WorkingTable& w) {
+  Result r;
+  r.slurry = slurry;
   r.vsa_m2_per_cc =
       static_cast<float>(static_cast<double>(in.ssa_m2_per_g) * in.rho_g_per_cc / in.shape_factor);
   r.m = w.count;
@@ -347,8 +342,25 @@ Outcome compute(const Inputs& in) {
     ok = finite(r.size[j]) && finite(r.cpft[j]) && finite(r.poros[j]) && finite(r.pct[j]) &&
          finite(r.sa[j]) && finite(r.csa[j]) && finite(r.num[j]) && finite(r.cnum[j]);
   }
-  if (!ok) return refuse(Problem::NotFinite);
-  return out;
+  if (!ok) return Problem::NotFinite;
+  return r;
+}
+
+}  // namespace
+
+Outcome compute(const Inputs& in) {
+  const qv::Checked<Slurry, Problem> slurry = checked_values(in);
+  if (!slurry) return slurry.refusal();
+  const qv::Checked<WorkingTable, Problem> w =
+      in.mode == Mode::DL ? dl_mode_table(in.dl_um, in.n) : qv_mode_table(in.measured, in.dl_um, in.n);
+  if (!w) return w.refusal();
+  return result_of(in, *slurry, *w);
+}
+
+Outcome compute(const Inputs& in, const WorkingTable& w) {
+  const qv::Checked<Slurry, Problem> slurry = checked_values(in);
+  if (!slurry) return slurry.refusal();
+  return result_of(in, *slurry, w);
 }
 
 }  // namespace zrx

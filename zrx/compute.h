@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/distribution.h"
 
@@ -33,9 +34,8 @@ struct Slurry {
 };
 
 // What a value or a distribution can't be used for, so that the dialogue can
-// refuse it and ask again.
+// refuse it, in words naming the file the rows came from, and ask again.
 enum class Problem {
-  None,
   NonPositiveModulus,       // n <= 0
   DlTooSmall,               // DL not above 4.0E-4 um (DL mode)
   TooFewPoints,             // fewer than 3 measured rows
@@ -52,13 +52,13 @@ enum class Problem {
   NotFinite,                // a result without a value
 };
 
-// Whether a solids content in the given unit is one a slurry of particles of
-// density rho can have: 0 < wt % <= 100, 0 < vol % <= 100, 1 < SG <= rho;
-// rho itself must lie above 1 and at most kMaxParticleDensity.
-Problem check_slurry(SlurryUnit unit, float value, float rho_g_per_cc);
-
 // The other two slurry values from the one given.
 Slurry slurry_from(SlurryUnit unit, float value, float rho_g_per_cc);
+
+// The slurry of a solids content in the given unit, when it is one a slurry
+// of particles of density rho can have: 0 < wt % <= 100, 0 < vol % <= 100,
+// 1 < SG <= rho; rho itself must lie above 1 and at most kMaxParticleDensity.
+qv::Checked<Slurry, Problem> check_slurry(SlurryUnit unit, float value, float rho_g_per_cc);
 
 // The working distribution before the cut: points 1..count, 1 the coarsest,
 // cpft(count+1) = 0.
@@ -68,19 +68,20 @@ struct WorkingTable : qv::Distribution {
 
 // The Z-V distribution with Ds = 4.0E-4 um on the grid 4760 * 10^(-(k-1)*s),
 // kept from the smallest grid size above DL down to the first below 4.0E-4.
-Problem check_dl_mode(float dl_um, float n);
-WorkingTable dl_mode_table(float dl_um, float n);
+// Refused for n not above 0, DL not above Ds, a table without material and
+// one whose porosity column can't be formed.
+qv::Checked<WorkingTable, Problem> dl_mode_table(float dl_um, float n);
 
 // The measured rows (coarsest first) scaled so that their finest CPFT lies
 // on 100*(D/DL)^n, extended along that law in grid steps down to point 100;
-// 99 points.
-Problem check_measured(const qv::Distribution& measured, float dl_um, float n);
-WorkingTable qv_mode_table(const qv::Distribution& measured, float dl_um, float n);
+// 99 points. Refused for fewer than 3 rows, n not above 0, sizes or CPFTs
+// out of order or range, a finest CPFT of 100, DL not above the finest size
+// and a table whose porosity column can't be formed.
+qv::Checked<WorkingTable, Problem> qv_mode_table(const qv::Distribution& measured, float dl_um, float n);
 
 // The porosity column of the working table: F(1) = 40, F(i) the calculated
 // porosity of points 1..i renormalised, by PORCALC interpolated (QV file: the
 // points are put on the grid) or on the grid (DL: they are on it).
-Problem check_porosity_column(const WorkingTable& w);
 qv::Column porosity_column(Mode mode, const WorkingTable& w);
 
 // One evaluation of the cut: classes 1..k with the fraction t of class k kept,
@@ -141,11 +142,11 @@ struct Inputs {
 };
 
 // The whole computation; a Problem when the inputs can't give a result.
-struct Outcome {
-  Problem problem = Problem::None;
-  Result result;
-};
+using Outcome = qv::Checked<Result, Problem>;
 Outcome compute(const Inputs& in);
+// The same from the working table of the inputs' distribution, as its
+// check (dl_mode_table or qv_mode_table) returned it.
+Outcome compute(const Inputs& in, const WorkingTable& w);
 
 // One row of the table of IPS against slurry solids content.
 struct IpsRow {

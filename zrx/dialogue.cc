@@ -96,9 +96,10 @@ Mode ask_mode(qv::Console& con) {
                                      {{"Q", Mode::QvFile}, {"D", Mode::DL}}, "Please answer QV or DL.");
 }
 
-// QV-file mode: asks for a file until one can be used. False when the file
-// has no fit (the FITRON message has been shown).
-bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label, float& shape_factor) {
+// QV-file mode: asks for a file until one can be used, and gives its working
+// table. None when the file has no fit (the FITRON message has been shown).
+std::optional<WorkingTable> ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& label,
+                                            float& shape_factor) {
   for (;;) {
     const qv::OpenedFile opened = qv::ask_until_file_opens(con, [&con]() -> std::optional<std::string> {
       // A blank name has been refused.
@@ -128,11 +129,11 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
           "/,/,\"           You MUST run FITRON before you can run ZRX.\",/,/,"
           "\"      Run all QV files through the least squares routine and\",/,"
           "\"      then return to the ZRX program.\",/,/");
-      return false;
+      return std::nullopt;
     }
-    const Problem p = check_measured(file, file.fit.dl_um, file.fit.n);
-    if (p != Problem::None) {
-      con.message(refusal_text(p, path));
+    qv::Checked<WorkingTable, Problem> table = qv_mode_table(file, file.fit.dl_um, file.fit.n);
+    if (!table) {
+      con.message(refusal_text(table.refusal(), path));
       continue;
     }
     in.measured = file;
@@ -140,24 +141,25 @@ bool ask_fitted_file(qv::Console& con, Inputs& in, FitLine& fit, std::string& la
     in.n = file.fit.n;
     fit = file.fit;
     label = file.label;
-    return true;
+    return std::move(*table);
   }
 }
 
-void ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
+// DL mode: asks for n and DL until they give a working table.
+WorkingTable ask_dl_and_n(qv::Console& con, Inputs& in, std::string& label) {
   for (;;) {
     float n = 0, dl = 0;
     qv::ask_free_hinted(con, "/,/,20X,\" Enter distribution modulus n and DL : \"\\",
                         "Type n and then DL in um, separated by commas or blanks.", n, dl);
-    const Problem p = check_dl_mode(dl, n);
-    if (p == Problem::None) {
+    qv::Checked<WorkingTable, Problem> table = dl_mode_table(dl, n);
+    if (table) {
       in.n = n;
       in.dl_um = dl;
-      break;
+      label = qv::ask_text(con, "/,/,\" Enter a 12 character short label for this file: \"\\", 12);
+      return std::move(*table);
     }
-    con.message(refusal_text(p));
+    con.message(refusal_text(table.refusal()));
   }
-  label = qv::ask_text(con, "/,/,\" Enter a 12 character short label for this file: \"\\", 12);
 }
 
 // Asks for one value until it is accepted by check; hint is written after
@@ -167,9 +169,9 @@ float ask_checked(qv::Console& con, qv::Format<> prompt, std::string_view hint, 
   for (;;) {
     float v = 0;
     qv::ask_free_hinted(con, prompt, hint, v);
-    const Problem p = check(v);
-    if (p == Problem::None) return v;
-    con.message(refusal_text(p));
+    const qv::Checked<void, Problem> checked = check(v);
+    if (checked) return v;
+    con.message(refusal_text(checked.refusal()));
   }
 }
 
@@ -190,12 +192,17 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
   in.ssa_m2_per_g = ask_checked(
       con, "/,/,5X,\" Enter the measured Specific Surface Area (SSA) in m**2/g : \"\\",
       "Type the surface area in m**2/g, a number above 0.",
-      [](float v) { return v > 0 ? Problem::None : Problem::NonPositiveSurfaceArea; });
+      [](float v) -> qv::Checked<void, Problem> {
+        if (!(v > 0)) return Problem::NonPositiveSurfaceArea;
+        return {};
+      });
   in.rho_g_per_cc =
       ask_checked(con, "/,/,15X,\" Enter the Particle Density in g/cm**3 : \"\\",
-                  "Type the density in g/cm**3, a number above 1 and at most 25.", [](float v) {
+                  "Type the density in g/cm**3, a number above 1 and at most 25.",
+                  [](float v) -> qv::Checked<void, Problem> {
                     if (!(v > 1)) return Problem::DensityNotAboveLiquid;
-                    return v <= kMaxParticleDensity ? Problem::None : Problem::DensityTooHigh;
+                    if (!(v <= kMaxParticleDensity)) return Problem::DensityTooHigh;
+                    return {};
                   });
   in.unit = ask_slurry_unit(con);
   const qv::Format<> prompt = [&]() -> qv::Format<> {
@@ -220,11 +227,13 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
     }
     return "Type the specific gravity, a number above 1 and at most the particle density.";
   }();
+  Slurry s;
   for (;;) {
     float v = 0;
     qv::ask_free_hinted(con, prompt, hint, v);
-    if (check_slurry(in.unit, v, in.rho_g_per_cc) == Problem::None) {
+    if (const qv::Checked<Slurry, Problem> slurry = check_slurry(in.unit, v, in.rho_g_per_cc)) {
       in.slurry_value = v;
+      s = *slurry;
       break;
     }
     switch (in.unit) {
@@ -239,7 +248,6 @@ void ask_common_inputs(qv::Console& con, Inputs& in) {
         break;
     }
   }
-  const Slurry s = slurry_from(in.unit, in.slurry_value, in.rho_g_per_cc);
   con.write(
       "/,/,15X,\"     For this slurry:\",/,/,"
       "15X,\"      weight percent solids = \",F6.2,\"wt%\",/,"
@@ -262,19 +270,22 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   FitLine fit;  // the input count line's values, 0 unless a fitted file is read
   std::string label;
   in.mode = ask_mode(con);
+  WorkingTable table;
   if (in.mode == Mode::QvFile) {
-    if (!ask_fitted_file(con, in, fit, label, shape_factor)) return;
+    std::optional<WorkingTable> fitted = ask_fitted_file(con, in, fit, label, shape_factor);
+    if (!fitted) return;
+    table = std::move(*fitted);
   } else {
-    ask_dl_and_n(con, in, label);
+    table = ask_dl_and_n(con, in, label);
   }
   ask_common_inputs(con, in);
   // In DL mode the shape factor of the previous distribution stays in force.
   if (shape_factor <= kShapeFactorAskAtOrBelow) shape_factor = qv::ask_shape_factor(con);
   in.shape_factor = shape_factor;
 
-  const Outcome outcome = compute(in);
-  if (outcome.problem != Problem::None) {
-    con.message(refusal_text(outcome.problem));
+  const Outcome outcome = compute(in, table);
+  if (!outcome) {
+    con.message(refusal_text(outcome.refusal()));
     return;
   }
 
@@ -287,8 +298,8 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   out.dl_um = in.dl_um;
   out.n = in.n;
   out.fit = fit;
-  out.result = outcome.result;
-  out.ips = ips_table(in.rho_g_per_cc, outcome.result.porosity_fraction, outcome.result.vsa_m2_per_cc);
+  out.result = *outcome;
+  out.ips = ips_table(in.rho_g_per_cc, outcome->porosity_fraction, outcome->vsa_m2_per_cc);
   // Checked before a name is handed out, so that a refusal leaves the counter.
   if (const std::optional<std::string> why = unwritable_value(out)) {
     con.message(*why);
@@ -328,8 +339,6 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
 
 std::string refusal_text(Problem p, const std::string& file) {
   switch (p) {
-    case Problem::None:
-      return "";
     case Problem::NonPositiveModulus:
       return file.empty() ? "The distribution modulus n must be greater than 0."
                           : "The distribution modulus n on the count line of " + file +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace zrx {
 namespace {
@@ -52,7 +53,7 @@ Inputs qv_inputs(const Measured& m, float dl, float n) {
 }
 
 TEST(DlModeGrid, Dl20KeepsGridPoints32To95) {
-  const WorkingTable w = dl_mode_table(20, 0.37f);
+  const WorkingTable w = *dl_mode_table(20, 0.37f);
   ASSERT_EQ(w.count, 64);
   EXPECT_EQ(w.size[1], qv::grid_size_log(31));  // grid point 32
   EXPECT_NEAR(w.size[1], 21.926, 0.0005);
@@ -66,7 +67,7 @@ TEST(DlModeGrid, Dl20KeepsGridPoints32To95) {
 TEST(QvFileExtension, FinestCpftOnThePowerLawKeepsTheMeasuredValues) {
   // 100*(5/50)^0.5 = 31.62: the measured shape needs no scaling (f = 1).
   const Measured m = measured({{40, 100}, {20, 70}, {10, 55}, {5, 31.6227766f}});
-  const WorkingTable w = qv_mode_table(m, 50, 0.5f);
+  const WorkingTable w = *qv_mode_table(m, 50, 0.5f);
   EXPECT_NEAR(w.scale, 1.0, 1e-6);
   for (int k = 1; k <= m.count; ++k) {
     EXPECT_EQ(w.size[k], m.size[k]);
@@ -82,7 +83,7 @@ TEST(QvFileExtension, ScalesTheMeasuredClassesOntoThePowerLaw) {
   // Finest measured CPFT 40, law 100*(5/50)^0.5 = 31.62: the measured classes
   // shrink by f = 68.38/60 and the CPFT at 5 um becomes 31.62.
   const Measured m = measured({{40, 100}, {20, 70}, {5, 40}});
-  const WorkingTable w = qv_mode_table(m, 50, 0.5f);
+  const WorkingTable w = *qv_mode_table(m, 50, 0.5f);
   EXPECT_NEAR(w.scale, (100 - 31.6227766) / 60, 1e-6);
   EXPECT_NEAR(w.cpft[2], 100 - 30 * w.scale, 1e-4);
   EXPECT_NEAR(w.cpft[3], 31.6227766, 1e-4);
@@ -95,7 +96,7 @@ TEST(QvFileExtension, ScalesTheMeasuredClassesOntoThePowerLaw) {
 TEST(QvFileExtension, FinestPointsHoldThePowerLawsOwnValues) {
   const Measured m = measured({{40, 100}, {20, 70}, {5, 40}});
   const float dl = 50, n = 2;
-  const WorkingTable w = qv_mode_table(m, dl, n);
+  const WorkingTable w = *qv_mode_table(m, dl, n);
   ASSERT_EQ(w.count, 99);
   for (int k = m.count + 1; k <= w.count; ++k) {
     const double law = 100 * std::pow(static_cast<double>(w.size[k]) / dl, static_cast<double>(n));
@@ -108,7 +109,7 @@ TEST(QvFileExtension, FinestPointsHoldThePowerLawsOwnValues) {
 TEST(QvFileExtension, AlwaysNinetyNinePointsBeforeTheCut) {
   for (int count : {3, 10, 60, 100}) {
     const Measured m = power_law(count, 1000, 0.5f, 0.95f);
-    const WorkingTable w = qv_mode_table(m, 1000, 0.5f);
+    const WorkingTable w = *qv_mode_table(m, 1000, 0.5f);
     EXPECT_EQ(w.count, 99) << count;
     EXPECT_EQ(w.cpft[100], 0.0f);
   }
@@ -117,8 +118,8 @@ TEST(QvFileExtension, AlwaysNinetyNinePointsBeforeTheCut) {
 TEST(Cut, CalculatedSurfaceAreaMeetsTheMeasuredOne) {
   // VSA = 5 * 2.65 / 1 = 13.25 m**2/cm**3: the kept classes' area just exceeds it.
   const Outcome o = compute(dl_inputs(20, 0.37f));
-  ASSERT_EQ(o.problem, Problem::None);
-  const Result& r = o.result;
+  ASSERT_TRUE(o);
+  const Result& r = *o;
   EXPECT_FLOAT_EQ(r.vsa_m2_per_cc, 13.25f);
   EXPECT_GT(r.total_sa_m2_per_cc, r.vsa_m2_per_cc);
   EXPECT_LT(r.total_sa_m2_per_cc, r.vsa_m2_per_cc * 1.001);
@@ -137,9 +138,9 @@ TEST(Cut, WholeTableWhenItHasLessSurfaceThanMeasured) {
   Inputs in = dl_inputs(20, 0.37f);
   in.ssa_m2_per_g = 1.0E5f;
   const Outcome o = compute(in);
-  ASSERT_EQ(o.problem, Problem::None);
-  const Result& r = o.result;
-  const WorkingTable w = dl_mode_table(20, 0.37f);
+  ASSERT_TRUE(o);
+  const Result& r = *o;
+  const WorkingTable w = *dl_mode_table(20, 0.37f);
   const qv::Column f = porosity_column(Mode::DL, w);
   EXPECT_EQ(r.npts, r.m);
   EXPECT_EQ(r.t, 1.0f);
@@ -148,7 +149,7 @@ TEST(Cut, WholeTableWhenItHasLessSurfaceThanMeasured) {
 }
 
 TEST(Cut, EqualSurfaceAreaDoesNotStopTheSearch) {
-  const WorkingTable w = dl_mode_table(20, 0.37f);
+  const WorkingTable w = *dl_mode_table(20, 0.37f);
   const qv::Column g = class_sizes(w);
   CutEvaluation at_half;
   evaluate_cut(w, g, 30, 0.5f, at_half);
@@ -171,11 +172,11 @@ TEST(Physics, NarrowDistributionHasTheSurfaceAndNumberOfItsSize) {
   Inputs in = dl_inputs(20, 200);
   in.ssa_m2_per_g = 1.0E5f;  // keep the whole table
   const Outcome o = compute(in);
-  ASSERT_EQ(o.problem, Problem::None);
+  ASSERT_TRUE(o);
   const double d = std::sqrt(21.926 * 18.433);
-  EXPECT_NEAR(o.result.total_sa_m2_per_cc, 6 / d, 1e-4 * 6 / d);
+  EXPECT_NEAR(o->total_sa_m2_per_cc, 6 / d, 1e-4 * 6 / d);
   const double zrx = 1.0E12 / (3.14159 * d * d * d / 6);
-  EXPECT_NEAR(o.result.zrx, zrx, 1e-4 * zrx);
+  EXPECT_NEAR(o->zrx, zrx, 1e-4 * zrx);
 }
 
 TEST(Slurry, HandCheckedConversionsRoundTrip) {
@@ -243,11 +244,11 @@ TEST(Refusals, InputsWithoutAResultAreNamed) {
   const Measured good = measured({{40, 100}, {20, 70}, {10, 55}, {5, 31.62f}});
   struct Case {
     Inputs in;
-    Problem expected;
+    std::optional<Problem> expected;  // none: the inputs give a result
     const char* why;
   };
   std::vector<Case> cases;
-  auto add = [&](Inputs in, Problem p, const char* why) { cases.push_back({in, p, why}); };
+  auto add = [&](Inputs in, std::optional<Problem> p, const char* why) { cases.push_back({in, p, why}); };
   add(dl_inputs(20, 0), Problem::NonPositiveModulus, "n = 0");
   add(dl_inputs(20, -0.3f), Problem::NonPositiveModulus, "n < 0");
   add(dl_inputs(4.0E-4f, 0.37f), Problem::DlTooSmall, "DL = Ds");
@@ -271,7 +272,7 @@ TEST(Refusals, InputsWithoutAResultAreNamed) {
   in.rho_g_per_cc = 1.0E13f;
   add(in, Problem::DensityTooHigh, "rho beyond what an int of hundredths holds");
   in.rho_g_per_cc = 25.0f;
-  add(in, Problem::None, "rho at the ceiling");
+  add(in, std::nullopt, "rho at the ceiling");
   in = dl_inputs(20, 0.37f);
   in.ssa_m2_per_g = 0;
   add(in, Problem::NonPositiveSurfaceArea, "SSA = 0");
@@ -281,8 +282,11 @@ TEST(Refusals, InputsWithoutAResultAreNamed) {
   in.unit = SlurryUnit::SpecificGravity;
   in.slurry_value = 2.7f;
   add(in, Problem::SlurryOutOfRange, "SG above the particle density");
-  add(qv_inputs(good, 50, 0.5f), Problem::None, "the good file");
-  for (const Case& c : cases) EXPECT_EQ(compute(c.in).problem, c.expected) << c.why;
+  add(qv_inputs(good, 50, 0.5f), std::nullopt, "the good file");
+  for (const Case& c : cases) {
+    const Outcome o = compute(c.in);
+    EXPECT_EQ(o ? std::nullopt : std::optional(o.refusal()), c.expected) << c.why;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ Output dl_output(float rho, float sf, float n) {
   in.unit = SlurryUnit::Weight;
   in.slurry_value = 50;
   const Outcome o = compute(in);
-  EXPECT_EQ(o.problem, Problem::None);
+  EXPECT_TRUE(o);
   Output out;
   out.mode = Mode::DL;
   out.label = "LABEL";
@@ -30,8 +30,8 @@ Output dl_output(float rho, float sf, float n) {
   out.rho_g_per_cc = rho;
   out.dl_um = in.dl_um;
   out.n = n;
-  out.result = o.result;
-  out.ips = ips_table(rho, o.result.porosity_fraction, o.result.vsa_m2_per_cc);
+  out.result = *o;
+  out.ips = ips_table(rho, o->porosity_fraction, o->vsa_m2_per_cc);
   return out;
 }
 
@@ -93,15 +93,15 @@ TEST(ResultsBlock, ValuesTooWideForTheirFieldsAreNamedBeforeWriting) {
     in.unit = SlurryUnit::Weight;
     in.slurry_value = c.weight_pct;
     const Outcome res = compute(in);
-    ASSERT_EQ(res.problem, Problem::None) << c.ssa;
+    ASSERT_TRUE(res) << c.ssa;
     Output o;
     o.mode = Mode::DL;
     o.ssa_m2_per_g = c.ssa;
     o.rho_g_per_cc = in.rho_g_per_cc;
     o.dl_um = in.dl_um;
     o.n = in.n;
-    o.result = res.result;
-    o.ips = ips_table(in.rho_g_per_cc, res.result.porosity_fraction, res.result.vsa_m2_per_cc);
+    o.result = *res;
+    o.ips = ips_table(in.rho_g_per_cc, res->porosity_fraction, res->vsa_m2_per_cc);
     const std::optional<std::string> why = unwritable_value(o);
     if (!c.named) {
       EXPECT_FALSE(why) << *why;
@@ -144,7 +144,7 @@ TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
   in.shape_factor = 1.5f;
   in.slurry_value = 50;
   const Outcome res = compute(in);
-  ASSERT_EQ(res.problem, Problem::None);
+  ASSERT_TRUE(res);
   Output o;
   o.mode = Mode::QvFile;
   o.label = "FINE";
@@ -154,8 +154,8 @@ TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
   o.dl_um = in.dl_um;
   o.n = in.n;
   o.fit = {in.dl_um, 0.5f, in.n, 0.01};
-  o.result = res.result;
-  o.ips = ips_table(in.rho_g_per_cc, res.result.porosity_fraction, res.result.vsa_m2_per_cc);
+  o.result = *res;
+  o.ips = ips_table(in.rho_g_per_cc, res->porosity_fraction, res->vsa_m2_per_cc);
   ASSERT_NE(output_header_line(o).find("SSA= ********"), std::string::npos) << output_header_line(o);
   std::optional<std::string> why = unwritable_value(o);
   ASSERT_TRUE(why);
