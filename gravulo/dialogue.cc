@@ -113,6 +113,26 @@ void smoothing_dialogue(qv::Console& con, Readings& mass) {
   polynomial_dialogue(con, mass);
 }
 
+// The opened export shown, smoothed and put on the grid; typed is its name
+// as typed.
+qv::Checked<qv::Distribution> export_on_grid(qv::Console& con, const qv::OpenedFile& opened,
+                                             const std::string& typed) {
+  const std::string& file = opened.name;
+  const qv::Checked<ExportHead> head = read_export_head(file, opened.lines);
+  if (!head) return head.refusal();
+  con.write("//\" The file called \",A30,\" contains the following headings:\"/", typed);
+  con.write("10X,A41/10X,A41/10X,A41/10X,A51", head->headings[0], head->headings[1], head->headings[2],
+            head->headings[3]);
+  qv::Checked<Export> read = read_export_body(file, opened.lines, *head);
+  if (!read) return read.refusal();
+  qv::Checked<Export> ex = check_export(file, std::move(*read));
+  if (!ex) return ex.refusal();
+  smoothing_dialogue(con, ex->mass_pct);
+  const qv::Checked<qv::Distribution> points = export_points(file, *ex);
+  if (!points) return points.refusal();
+  return to_grid(file, *points);
+}
+
 // One export from its name to its points on the grid. An export that can't
 // be opened, read or converted is named with the reason, and the name and
 // the shape factor are asked again.
@@ -135,21 +155,12 @@ Converted convert_export(qv::Console& con) {
           return qv::trim_name(name);
         },
         "Type the name of the export file (S####.DAT).");
-    const std::string& file = opened.name;
-    try {
-      Export ex;
-      ex.head = read_export_head(file, opened.lines);
-      con.write("//\" The file called \",A30,\" contains the following headings:\"/", name);
-      con.write("10X,A41/10X,A41/10X,A41/10X,A51", ex.head.headings[0], ex.head.headings[1], ex.head.headings[2],
-                ex.head.headings[3]);
-      read_export_body(file, opened.lines, ex);
-      check_export(file, ex);
-      smoothing_dialogue(con, ex.mass_pct);
-      out.grid = to_grid(file, export_points(file, ex));
-    } catch (const ExportRefusal& refusal) {
-      con.message(refusal.what());
+    const qv::Checked<qv::Distribution> grid = export_on_grid(con, opened, name);
+    if (!grid) {
+      con.message(grid.refusal().message);
       continue;
     }
+    out.grid = *grid;
     return out;
   }
 }

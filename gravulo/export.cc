@@ -16,9 +16,16 @@ std::string shown(double v) {
   return s.str();
 }
 
-[[noreturn]] void refuse_line(const std::string& file, int line, const std::string& what) {
-  throw ExportRefusal(file + ", line " + std::to_string(line) + ": " + what);
+// The refusal of one line of the export.
+qv::Refusal at_line(const std::string& file, int line, const std::string& what) {
+  return qv::Refusal{file + ", line " + std::to_string(line) + ": " + what, line};
 }
+
+// A refusal met deep in reading the export's lines, carried out of the
+// reader to the function that returns it.
+struct Unreadable {
+  qv::Refusal why;
+};
 
 // Reads the export's lines by number, each refusal naming the file and line.
 class LineReader {
@@ -27,9 +34,9 @@ class LineReader {
 
   const std::string& text(int line) const {
     if (line > static_cast<int>(lines_.size())) {
-      throw ExportRefusal(file_ + " ends at line " + std::to_string(lines_.size()) + ": an export has " +
-                          std::to_string(kExportLines) + " lines, line " + std::to_string(line) +
-                          " is missing.");
+      throw Unreadable{qv::Refusal{file_ + " ends at line " + std::to_string(lines_.size()) + ": an export has " +
+                                   std::to_string(kExportLines) + " lines, line " + std::to_string(line) +
+                                   " is missing."}};
     }
     return lines_[static_cast<std::size_t>(line) - 1];
   }
@@ -54,7 +61,7 @@ class LineReader {
     return static_cast<float>(v);
   }
 
-  [[noreturn]] void refuse(int line, const std::string& what) const { refuse_line(file_, line, what); }
+  [[noreturn]] void refuse(int line, const std::string& what) const { throw Unreadable{at_line(file_, line, what)}; }
 
  private:
   std::string_view first_value(int line, const std::string& kind) const {
@@ -75,7 +82,7 @@ constexpr int kMassBlock = 587;   // 587 to 836
 
 }  // namespace
 
-ExportHead read_export_head(const std::string& file, const std::vector<std::string>& lines) {
+qv::Checked<ExportHead> read_export_head(const std::string& file, const std::vector<std::string>& lines) try {
   const LineReader in(file, lines);
   ExportHead head;
   in.free_integer(1);
@@ -93,31 +100,40 @@ ExportHead read_export_head(const std::string& file, const std::vector<std::stri
   head.liquid_density_g_cm3 = in.free_real(13);
   head.viscosity_mpa_s = in.free_real(14);
   return head;
+} catch (const Unreadable& unreadable) {
+  return unreadable.why;
 }
 
-void read_export_body(const std::string& file, const std::vector<std::string>& lines, Export& ex) {
+qv::Checked<Export> read_export_body(const std::string& file, const std::vector<std::string>& lines,
+                                     const ExportHead& head) try {
   const LineReader in(file, lines);
+  Export ex;
+  ex.head = head;
   for (int line = 15; line < kCountLine; ++line) in.text(line);
   ex.n = in.free_integer(kCountLine);
   for (int i = 1; i <= kReadings; ++i) ex.depth_cm[i] = in.free_real(kDepthBlock + i - 1);
   // Times in hundredths of a second, masses in hundredths of a percent.
   for (int i = 1; i <= kReadings; ++i) ex.time_s[i] = static_cast<float>(in.free_integer(kTimeBlock + i - 1) / 100.0);
   for (int i = 1; i <= kReadings; ++i) ex.mass_pct[i] = static_cast<float>(in.free_integer(kMassBlock + i - 1) / 100.0);
+  return ex;
+} catch (const Unreadable& unreadable) {
+  return unreadable.why;
 }
 
-void check_export(const std::string& file, const Export& ex) {
+qv::Checked<Export> check_export(const std::string& file, Export ex) {
   if (ex.n < 1 || ex.n > kReadings) {
-    refuse_line(file, kCountLine, "the number of readings is " + std::to_string(ex.n) + "; an export holds 1 to " +
+    return at_line(file, kCountLine, "the number of readings is " + std::to_string(ex.n) + "; an export holds 1 to " +
                               std::to_string(kReadings) + ".");
   }
   if (!(ex.head.sample_density_g_cm3 > ex.head.liquid_density_g_cm3)) {
-    refuse_line(file, 10, "the sample density " + shown(ex.head.sample_density_g_cm3) +
+    return at_line(file, 10, "the sample density " + shown(ex.head.sample_density_g_cm3) +
                       " g/cm3 is not above the liquid density " + shown(ex.head.liquid_density_g_cm3) +
                       " g/cm3 (line 13): the particles would not settle.");
   }
   if (!(ex.head.viscosity_mpa_s > 0)) {
-    refuse_line(file, 14, "the liquid viscosity " + shown(ex.head.viscosity_mpa_s) + " mPa s must be above 0.");
+    return at_line(file, 14, "the liquid viscosity " + shown(ex.head.viscosity_mpa_s) + " mPa s must be above 0.");
   }
+  return ex;
 }
 
 int mass_maximum(const Readings& mass, int n) {
@@ -132,13 +148,12 @@ int mass_maximum(const Readings& mass, int n) {
   return imax;
 }
 
-qv::Distribution export_points(const std::string& file, const Export& ex) {
-  check_export(file, ex);
+qv::Checked<qv::Distribution> export_points(const std::string& file, const Export& ex) {
   const int imax = mass_maximum(ex.mass_pct, ex.n);
   const double top_mass = ex.mass_pct[imax];
   if (!(top_mass > 0)) {
-    throw ExportRefusal(file + ": no mass reading of readings 1 to " + std::to_string(ex.n) +
-                        " is above 0; there is no distribution to convert.");
+    return qv::Refusal{file + ": no mass reading of readings 1 to " + std::to_string(ex.n) +
+                        " is above 0; there is no distribution to convert."};
   }
 
   // CPFT of every third reading from the maximum on, made strictly falling
@@ -157,8 +172,8 @@ qv::Distribution export_points(const std::string& file, const Export& ex) {
     }
   }
   if (p.count < 2) {
-    throw ExportRefusal(file + ": the mass maximum is at reading " + std::to_string(imax) + " of " +
-                        std::to_string(ex.n) + ", which leaves a single point; a distribution needs two.");
+    return qv::Refusal{file + ": the mass maximum is at reading " + std::to_string(imax) + " of " +
+                        std::to_string(ex.n) + ", which leaves a single point; a distribution needs two."};
   }
 
   // Stokes' law with g = 980 cm/s2; viscosity in mPa s and the factor 1000
@@ -169,49 +184,49 @@ qv::Distribution export_points(const std::string& file, const Export& ex) {
     const int i = reading[k];
     const double h = ex.depth_cm[i], t = ex.time_s[i];
     if (!(t > 0)) {
-      refuse_line(file, kTimeBlock + i - 1, "reading " + std::to_string(i) + " has a time of " + shown(t) +
+      return at_line(file, kTimeBlock + i - 1, "reading " + std::to_string(i) + " has a time of " + shown(t) +
                                         " s; a Stokes diameter needs a time above 0.");
     }
     if (!(h > 0)) {
-      refuse_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " has a depth of " + shown(h) +
+      return at_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " has a depth of " + shown(h) +
                                          " cm; a Stokes diameter needs a depth above 0.");
     }
     const double size = 1000.0 * a * std::sqrt(h / t);
     if (size > std::numeric_limits<float>::max()) {
-      refuse_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " gives a size beyond any grid.");
+      return at_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " gives a size beyond any grid.");
     }
     p.size[k] = static_cast<float>(size);
     if (k > 1 && !(p.size[k] < p.size[k - 1])) {
-      throw ExportRefusal(file + ": the sizes do not fall: reading " + std::to_string(i) + " gives " +
+      return qv::Refusal{file + ": the sizes do not fall: reading " + std::to_string(i) + " gives " +
                           shown(p.size[k]) + " um after " + shown(p.size[k - 1]) + " um at reading " +
                           std::to_string(reading[k - 1]) + " (depths and times on lines " +
                           std::to_string(kDepthBlock + i - 1) + " and " + std::to_string(kTimeBlock + i - 1) +
-                          ").");
+                          ")."};
     }
   }
   const float grid_top = qv::grid_size(0);
   if (p.size[1] > 1.0001 * grid_top) {
-    throw ExportRefusal(file + ": the coarsest size, " + shown(p.size[1]) + " um at reading " +
+    return qv::Refusal{file + ": the coarsest size, " + shown(p.size[1]) + " um at reading " +
                         std::to_string(imax) + ", lies above the grid's largest size, " + shown(grid_top) +
-                        " um.");
+                        " um."};
   }
   const float grid_end = qv::grid_size(qv::kMaxPoints - 1);
   if (p.size[p.count] < 0.9999 * grid_end) {
-    throw ExportRefusal(file + ": the finest size, " + shown(p.size[p.count]) + " um at reading " +
-                        std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um.");
+    return qv::Refusal{file + ": the finest size, " + shown(p.size[p.count]) + " um at reading " +
+                        std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um."};
   }
   if (!qv::fits_on_grid(p.count, p.size, p.cpft)) {
-    throw ExportRefusal(file + ": the sizes run from " + shown(p.size[1]) + " um down to " +
-                        shown(p.size[p.count]) + " um, more than the 100 sizes of the grid can hold.");
+    return qv::Refusal{file + ": the sizes run from " + shown(p.size[1]) + " um down to " +
+                        shown(p.size[p.count]) + " um, more than the 100 sizes of the grid can hold."};
   }
   return p;
 }
 
-qv::Distribution to_grid(const std::string& file, qv::Distribution points) {
+qv::Checked<qv::Distribution> to_grid(const std::string& file, qv::Distribution points) {
   qv::PORCALC::to_grid(points.count, points.size, points.cpft);
   if (points.count < 2) {
-    throw ExportRefusal(file + ": the points all lie at one grid size, " + shown(points.size[1]) +
-                        " um; a distribution needs two.");
+    return qv::Refusal{file + ": the points all lie at one grid size, " + shown(points.size[1]) +
+                        " um; a distribution needs two."};
   }
   return points;
 }

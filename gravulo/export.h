@@ -1,13 +1,14 @@
 // The sedimentation analyser's export (S####.DAT) read by its line
 // positions, and its conversion to points (Stokes diameter, CPFT). Numbers
-// only: refusals are thrown with their message for the dialogue to show.
+// only: each step returns what it made or the refusal, with its message, for
+// the dialogue to show.
 #pragma once
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/distribution.h"
 #include "gravulo/smoothing.h"
@@ -18,12 +19,6 @@ namespace gravulo {
 constexpr int kExportLines = 836;
 // Every third reading from the mass maximum on: at most 84 points.
 constexpr int kMaxExportPoints = 84;
-
-// Why an export can't be read or converted, with the message that names
-// the file and, where there is one, the line.
-struct ExportRefusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // Lines 1 to 14: the four heading texts and the sample and liquid data.
 struct ExportHead {
@@ -43,16 +38,19 @@ struct Export {
   Readings mass_pct{};  // m(i) = value / 100, cumulative mass percent finer
 };
 
-// Reads lines 1 to 14 of the export's lines. file names the export in
-// messages.
-ExportHead read_export_head(const std::string& file, const std::vector<std::string>& lines);
+// Every refusal names the file (file, as the user typed it) and, where there
+// is one, the line.
 
-// Reads lines 15 to 836 into ex (N and the three blocks).
-void read_export_body(const std::string& file, const std::vector<std::string>& lines, Export& ex);
+// Reads lines 1 to 14 of the export's lines.
+qv::Checked<ExportHead> read_export_head(const std::string& file, const std::vector<std::string>& lines);
 
-// Refuses what no smoothing can mend: N outside 1 to 250, a sample density
-// not above the liquid's, a viscosity of 0 or below.
-void check_export(const std::string& file, const Export& ex);
+// Reads lines 15 to 836 (N and the three blocks) into the export of head.
+qv::Checked<Export> read_export_body(const std::string& file, const std::vector<std::string>& lines,
+                                     const ExportHead& head);
+
+// The export, unless no smoothing can mend it: N outside 1 to 250, a sample
+// density not above the liquid's, a viscosity of 0 or below.
+qv::Checked<Export> check_export(const std::string& file, Export ex);
 
 // The mass maximum: the first reading of 1..n holding the largest mass above
 // 0 (reading 1 when none is above 0).
@@ -64,11 +62,12 @@ int mass_maximum(const Readings& mass, int n);
 // first exactly 100, a CPFT not below the one before set 0.001 below it, and
 // the list ended at its first CPFT of 0 or less, kept with CPFT 0. Refuses
 // a mass maximum of 0 or below, a time or depth that gives no size, fewer
-// than two points and sizes that don't fall.
-qv::Distribution export_points(const std::string& file, const Export& ex);
+// than two points and sizes that don't fall. ex is an export check_export
+// has passed (smoothed or not).
+qv::Checked<qv::Distribution> export_points(const std::string& file, const Export& ex);
 
 // Puts the points on the fourth-root-of-two grid (PORCALC::to_grid). Refuses points that leave fewer than two grid sizes
 // (all of them within 0.01 % of one grid size).
-qv::Distribution to_grid(const std::string& file, qv::Distribution points);
+qv::Checked<qv::Distribution> to_grid(const std::string& file, qv::Distribution points);
 
 }  // namespace gravulo

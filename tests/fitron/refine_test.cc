@@ -155,11 +155,9 @@ fitron::Rows sedimentation_rows() {
   run.top_um = 80;
   run.bottom_um = 0.5;
   const std::vector<std::string> lines = gravulo::testing::export_lines(gravulo::testing::settle(run));
-  gravulo::Export ex;
-  ex.head = gravulo::read_export_head("S0001.DAT", lines);
-  gravulo::read_export_body("S0001.DAT", lines, ex);
-  gravulo::check_export("S0001.DAT", ex);
-  const qv::Distribution p = gravulo::to_grid("S0001.DAT", gravulo::export_points("S0001.DAT", ex));
+  const gravulo::Export ex = *gravulo::check_export(
+      "S0001.DAT", *gravulo::read_export_body("S0001.DAT", lines, *gravulo::read_export_head("S0001.DAT", lines)));
+  const qv::Distribution p = *gravulo::to_grid("S0001.DAT", *gravulo::export_points("S0001.DAT", ex));
   const qv::DistTable table = qv::compute_table(p.size, p.cpft, p.count, 1.0f);
   return fitron::parse_data_file("QV0001.DAT", qv::qv_file_lines("SEDIMENT", 1.0, table)).rows;
 }

@@ -22,16 +22,13 @@ namespace {
 
 Export read(const testing::ExportData& d) {
   const std::vector<std::string> lines = testing::export_lines(d);
-  Export ex;
-  ex.head = read_export_head("S0001.DAT", lines);
-  read_export_body("S0001.DAT", lines, ex);
-  return ex;
+  return *check_export("S0001.DAT", *read_export_body("S0001.DAT", lines, *read_export_head("S0001.DAT", lines)));
 }
 
 // What GRAVULO makes of a record once it is smoothed: the file's lines.
 std::vector<std::string> file_lines(Export ex, const std::function<void(Readings&)>& smooth) {
   smooth(ex.mass_pct);
-  const qv::Distribution p = to_grid("S0001.DAT", export_points("S0001.DAT", ex));
+  const qv::Distribution p = *to_grid("S0001.DAT", *export_points("S0001.DAT", ex));
   return qv::qv_file_lines("SMOOTHED", 1.0, qv::compute_table(p.size, p.cpft, p.count, 1.0f));
 }
 
@@ -127,7 +124,7 @@ TEST(GeneratedExport, GivesItsDistributionBackOnTheGrid) {
     run.depth_cm = c.depth_cm;
     run.n = c.n;
     const testing::ExportData d = testing::settle(run);
-    qv::Distribution p = export_points("S0001.DAT", read(d));
+    qv::Distribution p = *export_points("S0001.DAT", read(d));
     const qv::Distribution readings = p;
     qv::PORCALC::to_grid(p.count, p.size, p.cpft);
     ASSERT_GT(p.count, 20);

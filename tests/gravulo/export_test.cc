@@ -17,13 +17,20 @@ using ::testing::HasSubstr;
 using testing::ExportData;
 using testing::SettlingRun;
 
-Export read(const std::vector<std::string>& lines) {
-  Export ex;
-  ex.head = read_export_head("S0001.DAT", lines);
-  read_export_body("S0001.DAT", lines, ex);
-  return ex;
+qv::Checked<Export> read_checked(const std::vector<std::string>& lines) {
+  const qv::Checked<ExportHead> head = read_export_head("S0001.DAT", lines);
+  if (!head) return head.refusal();
+  return read_export_body("S0001.DAT", lines, *head);
 }
+Export read(const std::vector<std::string>& lines) { return *read_checked(lines); }
 Export read(const ExportData& d) { return read(testing::export_lines(d)); }
+
+// The points of a checked export.
+qv::Checked<qv::Distribution> points_of(const Export& exported) {
+  const qv::Checked<Export> ex = check_export("S0001.DAT", exported);
+  if (!ex) return ex.refusal();
+  return export_points("S0001.DAT", *ex);
+}
 
 SettlingRun andreasen_run() {
   SettlingRun run;
@@ -33,12 +40,8 @@ SettlingRun andreasen_run() {
 
 // The message of the refusal an export gets, or "" when it converts.
 std::string refusal(const ExportData& d) {
-  try {
-    export_points("S0001.DAT", read(d));
-  } catch (const ExportRefusal& r) {
-    return r.what();
-  }
-  return "";
+  const qv::Checked<qv::Distribution> p = points_of(read(d));
+  return p ? "" : p.refusal().message;
 }
 
 TEST(ExportReading, ReadsEveryFieldByItsLine) {
@@ -84,11 +87,11 @@ TEST(ExportReading, UnreadableExportsNameTheFileAndTheLine) {
     std::vector<std::string> lines = good;
     if (c.line) lines[c.line - 1] = c.text;
     lines.resize(c.keep);
-    try {
-      read(lines);
+    const qv::Checked<Export> lines_read = read_checked(lines);
+    if (lines_read) {
       ADD_FAILURE() << "no refusal for line " << c.line << " / " << c.keep << " lines";
-    } catch (const ExportRefusal& r) {
-      EXPECT_THAT(r.what(), HasSubstr(c.expected));
+    } else {
+      EXPECT_THAT(lines_read.refusal().message, HasSubstr(c.expected));
     }
   }
   // Free-form lines take their first value; what follows is not read, and
@@ -114,7 +117,7 @@ TEST(ExportPoints, StokesDiameterFromDepthTimeDensitiesAndViscosity) {
     d.time_hundredths[i] = 731 * i;
     d.mass_hundredths[i] = mass[i - 1];
   }
-  const qv::Distribution p = export_points("S0001.DAT", read(d));
+  const qv::Distribution p = *points_of(read(d));
   ASSERT_EQ(p.count, 2);  // readings 1 and 4
   // 1000 * sqrt(18 * 1.002 / (1.652 * 980)) * sqrt(2.5 / 7.31)
   EXPECT_NEAR(p.size[1], 61.7253, 2e-4);
@@ -136,7 +139,7 @@ TEST(ExportPoints, EveryThirdReadingFromTheMassMaximum) {
     run.n = c.n;
     run.bottom_um = 0.5;
     const ExportData d = testing::settle(run);
-    const qv::Distribution p = export_points("S0001.DAT", read(d));
+    const qv::Distribution p = *points_of(read(d));
     EXPECT_EQ(p.count, c.points) << "maximum at " << c.first_reading;
     EXPECT_NEAR(p.size[1], run_size_um(run, c.first_reading), 0.01 * p.size[1]);
     EXPECT_EQ(p.cpft[1], 100.0f);
@@ -147,7 +150,7 @@ TEST(ExportPoints, EqualMaximaKeepTheEarlierReading) {
   ExportData d = testing::settle(andreasen_run());
   d.mass_hundredths[2] = 10100;
   d.mass_hundredths[5] = 10100;
-  const qv::Distribution p = export_points("S0001.DAT", read(d));
+  const qv::Distribution p = *points_of(read(d));
   EXPECT_EQ(p.count, 83);  // from reading 2: floor(248/3) + 1
   EXPECT_NEAR(p.size[1], run_size_um(andreasen_run(), 2), 1e-3 * p.size[1]);
   EXPECT_FLOAT_EQ(p.cpft[2], 100.0f - 0.001f);  // reading 5 holds the same maximum
@@ -158,7 +161,7 @@ TEST(ExportPoints, RisingCpftFallsBy0001AndTheListEndsAtItsFirstZero) {
   // Readings 1, 4, 7, ... as CPFT: 100, 95, 95, 97, 90, then 0 at reading 16.
   const long long mass[] = {10000, 9500, 9500, 9700, 9000, 0, 500};
   for (int k = 0; k < 7; ++k) d.mass_hundredths[1 + 3 * k] = mass[k];
-  const qv::Distribution p = export_points("S0001.DAT", read(d));
+  const qv::Distribution p = *points_of(read(d));
   ASSERT_EQ(p.count, 6);
   const float expected[] = {100.0f, 95.0f, 94.999f, 94.998f, 90.0f, 0.0f};
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(p.cpft[k], expected[k - 1], 1e-4) << k;
@@ -166,7 +169,7 @@ TEST(ExportPoints, RisingCpftFallsBy0001AndTheListEndsAtItsFirstZero) {
   // the repair reaches 0, kept as 0 (no negative CPFT reaches the grid).
   ExportData flat = testing::settle(andreasen_run());
   for (int i = 2; i <= 250; ++i) flat.mass_hundredths[i] = 1;
-  const qv::Distribution q = export_points("S0001.DAT", read(flat));
+  const qv::Distribution q = *points_of(read(flat));
   EXPECT_EQ(q.cpft[q.count], 0.0f);
   for (int k = 2; k < q.count; ++k) EXPECT_GT(q.cpft[k], 0.0f) << k;
   EXPECT_THAT(q.count, ::testing::AnyOf(11, 12, 13));
@@ -176,7 +179,7 @@ TEST(ExportPoints, ReadingsBeyondNAreNeverConverted) {
   SettlingRun run = andreasen_run();
   run.n = 100;
   run.beyond_n_mass_pct = 120;  // would be the maximum if it were looked at
-  const qv::Distribution p = export_points("S0001.DAT", read(testing::settle(run)));
+  const qv::Distribution p = *points_of(read(testing::settle(run)));
   EXPECT_EQ(p.count, 34);
   EXPECT_NEAR(p.size[34], 0.5, 0.01);
 }
@@ -226,14 +229,14 @@ TEST(ExportGrid, PointsWithinOneGridSizeAreRefused) {
   p.size[2] = qv::grid_size(20) * 0.99995f;
   p.cpft[1] = 100;
   p.cpft[2] = 0;
-  try {
-    to_grid("S0001.DAT", p);
+  const qv::Checked<qv::Distribution> refused = to_grid("S0001.DAT", p);
+  if (refused) {
     ADD_FAILURE() << "no refusal";
-  } catch (const ExportRefusal& r) {
-    EXPECT_THAT(r.what(), ::testing::HasSubstr("S0001.DAT: the points all lie at one grid size"));
+  } else {
+    EXPECT_THAT(refused.refusal().message, ::testing::HasSubstr("S0001.DAT: the points all lie at one grid size"));
   }
   p.size[2] = qv::grid_size(21);
-  const qv::Distribution g = to_grid("S0001.DAT", p);
+  const qv::Distribution g = *to_grid("S0001.DAT", p);
   EXPECT_EQ(g.count, 2);
   EXPECT_FLOAT_EQ(g.size[1], qv::grid_size(20));
 }
