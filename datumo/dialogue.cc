@@ -328,13 +328,12 @@ qv::Distribution experimental_entry(qv::Console& con) {
   };
   menu.enter_all = [&] { n = enter_points(con, size, cpft); };
   menu.all_correct = [&] {
-    if (auto problem = tabulation_problem(n, size, cpft)) {
-      con.message(" " + *problem);
+    qv::Checked<qv::Distribution> tabulated = tabulate(n, size, cpft);
+    if (!tabulated) {
+      con.message(" " + tabulated.refusal().message);
       return false;
     }
-    qv::Column s = size;
-    repair_order(n, s);
-    entered = convert_to_grid(n, s, cpft);
+    entered = std::move(*tabulated);
     return true;
   };
   menu.add_point = [&] {

@@ -31,22 +31,24 @@ constexpr double kOnGridBelow = 0.9999f;
 
 }  // namespace
 
-std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft) {
-  if (n == 0) return std::string("There are no points to store: add points or enter the data again (-1).");
-  if (n == 1) return std::string("A distribution needs at least two points: add one or enter the data again (-1).");
+qv::Checked<qv::Distribution> tabulate(int n, const qv::Column& size, const qv::Column& cpft) {
+  if (n == 0) return qv::Refusal{"There are no points to store: add points or enter the data again (-1)."};
+  if (n == 1) {
+    return qv::Refusal{"A distribution needs at least two points: add one or enter the data again (-1)."};
+  }
   for (int i = 1; i <= n; ++i) {
     const std::string what = point(i) + " (" + shown_size(size[i]) + " um, " + shown(cpft[i], 2) + " %): ";
-    if (!(size[i] > 0)) return what + "sizes must be positive.";
-    if (size[i] < kOnGridBelow * grid_end()) return what + "sizes must be at least 0.00016422 um.";
-    if (size[i] > kMaxSize_um) return what + "sizes must not exceed 4759 um.";
-    if (!(cpft[i] >= 0 && cpft[i] <= 100)) return what + "CPFT must be 0.0 to 100.0.";
+    if (!(size[i] > 0)) return qv::Refusal{what + "sizes must be positive."};
+    if (size[i] < kOnGridBelow * grid_end()) return qv::Refusal{what + "sizes must be at least 0.00016422 um."};
+    if (size[i] > kMaxSize_um) return qv::Refusal{what + "sizes must not exceed 4759 um."};
+    if (!(cpft[i] >= 0 && cpft[i] <= 100)) return qv::Refusal{what + "CPFT must be 0.0 to 100.0."};
   }
   // Sizes typed from the smallest up are turned round for the grid (their
   // CPFTs keep their order), and must then rise as typed.
   const bool turned = size[n] > size[1];
   if (cpft[1] != 100) {
-    return point(1) + " (" + shown(size[1], 3) + " um): " +
-           (turned ? "the first point typed must have CPFT 100." : "the largest size must have CPFT 100.");
+    return qv::Refusal{point(1) + " (" + shown(size[1], 3) + " um): " +
+                       (turned ? "the first point typed must have CPFT 100." : "the largest size must have CPFT 100.")};
   }
   qv::Column tabulated = size;
   repair_order(n, tabulated);
@@ -54,33 +56,34 @@ std::optional<std::string> tabulation_problem(int n, const qv::Column& size, con
     if (!(tabulated[i] < tabulated[i - 1])) {
       if (turned) {
         const int j = n + 1 - i;  // the typed number of tabulated point i
-        return point(j + 1) + " (" + shown(size[j + 1], 3) + " um) is not larger than point #" +
-               std::to_string(j) + " (" + shown(size[j], 3) + " um).";
+        return qv::Refusal{point(j + 1) + " (" + shown(size[j + 1], 3) + " um) is not larger than point #" +
+                           std::to_string(j) + " (" + shown(size[j], 3) + " um)."};
       }
-      return point(i) + " (" + shown(size[i], 3) + " um) is not smaller than point #" + std::to_string(i - 1) +
-             " (" + shown(size[i - 1], 3) + " um).";
+      return qv::Refusal{point(i) + " (" + shown(size[i], 3) + " um) is not smaller than point #" +
+                         std::to_string(i - 1) + " (" + shown(size[i - 1], 3) + " um)."};
     }
     if (cpft[i] > cpft[i - 1]) {
-      return point(i) + " (" + shown(cpft[i], 2) + " %) is above point #" + std::to_string(i - 1) + " (" +
-             shown(cpft[i - 1], 2) + " %): CPFT must not rise.";
+      return qv::Refusal{point(i) + " (" + shown(cpft[i], 2) + " %) is above point #" + std::to_string(i - 1) +
+                         " (" + shown(cpft[i - 1], 2) + " %): CPFT must not rise."};
     }
   }
-  if (cpft[n] == 100) return std::string("Every point has CPFT 100: at least one must lie below 100 %.");
+  if (cpft[n] == 100) return qv::Refusal{"Every point has CPFT 100: at least one must lie below 100 %."};
   if (!qv::fits_on_grid(n, tabulated, cpft)) {
-    return "From " + shown(tabulated[1], 3) + " to " + shown(tabulated[n], 5) +
-           " um the data span more than the grid's 100 sizes.";
+    return qv::Refusal{"From " + shown(tabulated[1], 3) + " to " + shown(tabulated[n], 5) +
+                       " um the data span more than the grid's 100 sizes."};
   }
   // A finest point above the trace level is continued one grid size further,
   // which past the grid's finest size would be a row off the grid.
-  const qv::Distribution d = convert_to_grid(n, tabulated, cpft);
+  qv::Distribution d = convert_to_grid(n, tabulated, cpft);
   if (d.size[d.count] < grid_end()) {
     const int finest = turned ? 1 : n;
-    return point(finest) + " (" + shown_size(size[finest]) + " um) lies on the grid's finest size: its CPFT must be 0.";
+    return qv::Refusal{point(finest) + " (" + shown_size(size[finest]) +
+                       " um) lies on the grid's finest size: its CPFT must be 0."};
   }
   // Points within one grid size of each other fall onto one row.
   if (too_few_rows(d))
-    return std::string("The points all lie at one grid size: a distribution needs two or more.");
-  return std::nullopt;
+    return qv::Refusal{"The points all lie at one grid size: a distribution needs two or more."};
+  return d;
 }
 
 qv::Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft) {

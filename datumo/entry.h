@@ -4,9 +4,9 @@
 // corrections menu live in dialogue.cc.
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "datumo/models.h"
 
@@ -21,13 +21,14 @@ constexpr float kMaxSize_um = 4759;
 // keep their order.
 void repair_order(int n, qv::Column& size);
 
-// Why the points 1..n, as typed (before the order repair), can't be put on
-// the grid and tabulated, as a message for the user; nullopt when they can.
-// Points are named by the numbers the user typed them under, which the
-// corrections menu lists and corrects, also when the sizes were typed from
-// the smallest up and are turned round for the grid. Points that reach here
+// The points 1..n, as typed (before the order repair), turned round when
+// typed from the smallest up and put on the grid; or why they can't be put on
+// the grid and tabulated, as a message for the user. Points are named by
+// the numbers the user typed them under, which the corrections menu lists
+// and corrects, also when the sizes were typed from the smallest up and are
+// turned round for the grid. Points that reach here
 // past the entry limits come from the corrections menu.
-std::optional<std::string> tabulation_problem(int n, const qv::Column& size, const qv::Column& cpft);
+qv::Checked<qv::Distribution> tabulate(int n, const qv::Column& size, const qv::Column& cpft);
 
 // Puts typed points on the grid: PORCALC::to_grid.
 qv::Distribution convert_to_grid(int n, const qv::Column& size, const qv::Column& cpft);

@@ -153,14 +153,15 @@ TEST(TabulationProblem, RefusesWhatTheGridCannotHold) {
       {"two 100 % points", typed({{1000, 100}, {500, 100}, {10, 0}}), ""},
   };
   for (const Case& c : cases) {
-    const auto problem = tabulation_problem(c.points.n, c.points.size, c.points.cpft);
+    const qv::Checked<qv::Distribution> tabulated = tabulate(c.points.n, c.points.size, c.points.cpft);
     if (std::string(c.message_part).empty()) {
-      EXPECT_FALSE(problem.has_value()) << c.what << ": " << problem.value_or("");
+      EXPECT_TRUE(tabulated) << c.what << ": " << (tabulated ? "" : tabulated.refusal().message);
     } else {
-      ASSERT_TRUE(problem.has_value()) << c.what;
-      EXPECT_NE(problem->find(c.message_part), std::string::npos) << c.what << ": " << *problem;
+      ASSERT_FALSE(tabulated) << c.what;
+      const std::string& problem = tabulated.refusal().message;
+      EXPECT_NE(problem.find(c.message_part), std::string::npos) << c.what << ": " << problem;
       // Shown after one blank, the message fits the 80-column screen.
-      EXPECT_LE(problem->size() + 1, 80u) << c.what << ": " << *problem;
+      EXPECT_LE(problem.size() + 1, 80u) << c.what << ": " << problem;
     }
   }
 }
