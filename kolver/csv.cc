@@ -9,7 +9,7 @@ namespace kolver {
 
 namespace {
 
-InputError error(int line, std::string what) { return InputError{line, std::move(what)}; }
+qv::Refusal error(int line, std::string what) { return qv::Refusal{std::move(what), line}; }
 
 char separator_of(const std::vector<std::string>& lines) {
   bool tab = false;
@@ -90,7 +90,7 @@ bool is_csv_name(std::string_view name) {
   return end == ".csv";
 }
 
-std::variant<SizeCpftFile, InputError> read_csv_points(const std::vector<std::string>& lines) {
+qv::Checked<SizeCpftFile> read_csv_points(const std::vector<std::string>& lines) {
   const char separator = separator_of(lines);
   std::vector<CsvRow> rows;
   bool first = true;
@@ -158,9 +158,9 @@ std::variant<SizeCpftFile, InputError> read_csv_points(const std::vector<std::st
     const int k = plain_line - 3;
     return k >= 0 && k < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(k)].line : plain_line;
   };
-  auto read = read_size_cpft(plain);
-  if (auto* e = std::get_if<InputError>(&read)) return error(csv_line(e->line), e->what);
-  SizeCpftFile& in = std::get<SizeCpftFile>(read);
+  qv::Checked<SizeCpftFile> read = read_size_cpft(plain);
+  if (!read) return error(csv_line(read.refusal().line), read.refusal().message);
+  SizeCpftFile& in = *read;
   for (int i = 1; i <= in.count; ++i)
     in.line[static_cast<std::size_t>(i)] = csv_line(in.line[static_cast<std::size_t>(i)]);
   return read;

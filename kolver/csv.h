@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "kolver/input.h"
@@ -25,6 +24,6 @@ bool is_csv_name(std::string_view name);
 // order of size. The result is the plain file of the same points (a blank
 // label, SF 0: the label and the shape factor are asked), with the CSV line
 // of each row, and the refusals of the plain file named by CSV line.
-std::variant<SizeCpftFile, InputError> read_csv_points(const std::vector<std::string>& lines);
+qv::Checked<SizeCpftFile> read_csv_points(const std::vector<std::string>& lines);
 
 }  // namespace kolver

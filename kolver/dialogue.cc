@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "common/dialogue_pieces.h"
@@ -100,27 +99,21 @@ ChosenInput choose_input(qv::Console& con) {
     const std::vector<std::string>& lines = opened.lines;
     // A CSV file is read by its own rules into the points of a plain file.
     const bool csv = is_csv_name(chosen.name);
-    auto read = csv ? read_csv_points(lines) : read_size_cpft(lines);
-    if (const auto* e = std::get_if<InputError>(&read)) {
-      con.message(chosen.name + ", line " + std::to_string(e->line) + ": " + e->what);
+    qv::Checked<SizeCpftFile> read = csv ? read_csv_points(lines) : read_size_cpft(lines);
+    if (!read) {
+      con.message(chosen.name + ", line " + std::to_string(read.refusal().line) + ": " + read.refusal().message);
       continue;
     }
-    chosen.file = std::get<SizeCpftFile>(std::move(read));
+    chosen.file = std::move(*read);
     chosen.qv_named = !csv && named_as_qv_file(typed);
-    const SizeCpftFile& f = chosen.file;
-    const bool kept_as_is = chosen.qv_named && consecutive_grid_start(f.size, f.count);
-    int row = 0;
-    if (!kept_as_is) {
-      if (const auto problem = grid_problem(f.size, f.cpft, f.count, &row)) {
-        con.message(chosen.name + ", line " + std::to_string(f.line[row]) + ": " + *problem);
-        continue;
-      }
-    }
-    chosen.grid = put_on_grid(f.size, f.cpft, f.count, chosen.qv_named);
-    if (const auto problem = table_problem(chosen.grid)) {
-      con.message(chosen.name + ": " + *problem);
+    qv::Checked<GridDistribution> grid = grid_distribution(chosen.file, chosen.qv_named);
+    if (!grid) {
+      const qv::Refusal& why = grid.refusal();
+      con.message(why.line ? chosen.name + ", line " + std::to_string(why.line) + ": " + why.message
+                           : chosen.name + ": " + why.message);
       continue;
     }
+    chosen.grid = std::move(*grid);
     return chosen;
   }
 }

@@ -14,7 +14,7 @@ bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-InputError error(int line, std::string what) { return InputError{line, std::move(what)}; }
+qv::Refusal error(int line, std::string what) { return qv::Refusal{std::move(what), line}; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ std::string as_typed(float value) {
   return std::string(buf, r.ptr);
 }
 
-std::variant<SizeCpftFile, InputError> read_size_cpft(const std::vector<std::string>& lines) {
+qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines) {
   SizeCpftFile in;
   if (lines.empty()) return error(1, "the file is empty; line 1 must hold the label");
   if (const auto bad = qv::read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", in.header.label, in.header.ssa,

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/qvfile.h"
 
@@ -19,12 +19,6 @@ struct SizeCpftFile : qv::QvPoints {
   std::array<int, qv::kMaxPoints + 2> line{};  // the file line each row came from
 };
 
-// Why a file can't be converted: the line (1-based) and what is wrong there.
-struct InputError {
-  int line = 0;
-  std::string what;
-};
-
 // Reads the lines of a size-CPFT file. Files from other applications are
 // taken as they come: tabs separate values like blanks, blank lines between
 // and after the rows are passed over, the lines after the counted rows are
@@ -33,12 +27,13 @@ struct InputError {
 // are the size and the CPFT. The count is the first integer of line 2 (the
 // long count line of a fitted file reads as the count alone).
 //
-// Refused, with the line: a label line whose SSA, ZRX or SF field isn't a
+// Refused with the line (1-based) and what is wrong there, for the dialogue
+// to name the file and the line ahead of it: a label line whose SSA, ZRX or SF field isn't a
 // number, no count, a count below 2 or above 100, a row that isn't two
 // numbers, fewer rows than the count, a size that isn't positive or doesn't
 // rise from the row before, a CPFT outside 0 to 100 or falling, a last CPFT
 // that isn't 100, and a first CPFT of 100 already (no material to tabulate).
-std::variant<SizeCpftFile, InputError> read_size_cpft(const std::vector<std::string>& lines);
+qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines);
 
 // A value read from a file, for messages: the shortest form that reads back
 // as the same number (99.99, 1e+10), as the user would have typed it.

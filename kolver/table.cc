@@ -15,6 +15,9 @@ bool same_size(double grid, double input) {
   return static_cast<double>(0.9999f) * input < grid && grid <= static_cast<double>(1.0001f) * input;
 }
 
+// A CPFT as KOLVER's table holds it: floored at 0.00001.
+float table_cpft(float cpft) { return cpft <= 0.00001f ? 0.00001f : cpft; }
+
 }  // namespace
 
 float grid_size_from_one(int k) { return qv::grid_size(k - 1); }
@@ -41,7 +44,7 @@ std::optional<int> consecutive_grid_start(const qv::Column& size, int n) {
   return start;
 }
 
-std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row) {
+qv::Checked<void> check_grid(const qv::Column& size, const qv::Column& cpft, int n) {
   // The sizes as the conversion will take them.
   qv::Column written = size;
   qv::take_sizes_onto_grid(written, n, qv::porcalc_grid());
@@ -50,13 +53,11 @@ std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column
   int k = 1;
   while (k < n && cpft[k + 1] >= 100) ++k;
   if (static_cast<double>(0.9999f) * written[k] >= grid_size_from_one(1)) {
-    *row = k;
-    return "the CPFT reaches 100 only above 4760 um, the largest size of the grid";
+    return qv::Refusal{"the CPFT reaches 100 only above 4760 um, the largest size of the grid", k};
   }
   // Below the grid's finest size no grid size is left to take the material.
   if (written[n] < static_cast<double>(0.9999f) * grid_size_from_one(qv::kMaxPoints)) {
-    *row = n;
-    return "the finest size lies below 0.000164 um, the finest size of the grid";
+    return qv::Refusal{"the finest size lies below 0.000164 um, the finest size of the grid", n};
   }
   if (!qv::fits_on_grid(n, written, cpft)) {
     // A finest size on the grid's 100th size with material below it lacks
@@ -65,11 +66,10 @@ std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column
     qv::Column without_below = cpft;
     without_below[n] = 0;
     if (!qv::fits_on_grid(n, written, without_below)) {
-      *row = n;
-      return "the sizes span more than the 100 sizes of the grid";
+      return qv::Refusal{"the sizes span more than the 100 sizes of the grid", n};
     }
   }
-  return std::nullopt;
+  return qv::passed();
 }
 
 GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int n, bool qv_named) {
@@ -108,11 +108,14 @@ GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int
   return grid;
 }
 
-std::optional<std::string> table_problem(const GridDistribution& grid) {
+qv::Checked<void> check_table(const GridDistribution& grid) {
   const int rows = grid.finest_extrapolated ? grid.count - 1 : grid.count;
   if (rows >= 2) {
-    const qv::DistTable t = kolver_table(grid, 1.0f);
-    if (qv::rows_to_write(t.cpft, t.n).size() >= 2) return std::nullopt;
+    // The CPFT column of the table (kolver_table), which alone decides the
+    // rows the file holds.
+    qv::Column cpft{};
+    for (int i = 1; i <= rows; ++i) cpft[i] = table_cpft(grid.cpft[i]);
+    if (qv::rows_to_write(cpft, rows).size() >= 2) return qv::passed();
   }
   // The finest row left is that grid size, as the file would show it.
   std::string at;
@@ -120,7 +123,20 @@ std::optional<std::string> table_problem(const GridDistribution& grid) {
     at = qv::record("F10.3", qv::Size{grid.size[rows]});
     at = " (" + at.substr(at.find_first_not_of(' ')) + " um)";
   }
-  return "its points all lie at one grid size" + at + ", leaving fewer than the two rows a distribution needs";
+  return qv::Refusal{"its points all lie at one grid size" + at +
+                     ", leaving fewer than the two rows a distribution needs"};
+}
+
+qv::Checked<GridDistribution> grid_distribution(const SizeCpftFile& file, bool qv_named) {
+  const bool kept_as_is = qv_named && consecutive_grid_start(file.size, file.count);
+  if (!kept_as_is) {
+    if (const qv::Checked<void> rows = check_grid(file.size, file.cpft, file.count); !rows) {
+      return qv::Refusal{rows.refusal().message, file.line[static_cast<std::size_t>(rows.refusal().line)]};
+    }
+  }
+  GridDistribution grid = put_on_grid(file.size, file.cpft, file.count, qv_named);
+  if (const qv::Checked<void> table = check_table(grid); !table) return table.refusal();
+  return grid;
 }
 
 qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
@@ -128,7 +144,7 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   qv::Column gs{}, cp{}, d{}, q{}, a{}, v{};
   for (int i = n; i >= 1; --i) {
     gs[i] = grid.size[i];
-    cp[i] = grid.cpft[i] <= 0.00001f ? 0.00001f : grid.cpft[i];
+    cp[i] = table_cpft(grid.cpft[i]);
   }
   gs[n + 1] = 0;
   cp[n + 1] = 0;

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/distribution.h"
+#include "kolver/input.h"
 
 namespace kolver {
 
@@ -22,11 +24,11 @@ std::optional<int> grid_index_within_2_percent(float size);
 // first; gives that first grid index.
 std::optional<int> consecutive_grid_start(const qv::Column& size, int n);
 
-// Why these rows can't be interpolated onto the grid (nullopt when they can):
-// a finest 100 % size above the grid's largest size, 4760 um, a finest size
-// below the grid's finest, 0.000164 um, or a span of more than 100 grid
-// sizes. Index of the row at fault in *row.
-std::optional<std::string> grid_problem(const qv::Column& size, const qv::Column& cpft, int n, int* row);
+// Whether these rows can be interpolated onto the grid. Refused for a finest
+// 100 % size above the grid's largest size, 4760 um, a finest size below the
+// grid's finest, 0.000164 um, or a span of more than 100 grid sizes; the
+// refusal's line is the index of the row at fault (1 the largest).
+qv::Checked<void> check_grid(const qv::Column& size, const qv::Column& cpft, int n);
 
 // A distribution on the grid, rows 1..count, largest first.
 struct GridDistribution : qv::Distribution {
@@ -42,16 +44,23 @@ struct GridDistribution : qv::Distribution {
 // Puts the input rows (1..n, largest first, CPFT(1) = 100) on the grid. An
 // input named as a QV data file keeps its rows when they lie on consecutive
 // grid sizes, and takes the exact grid sizes; any other input is
-// interpolated by PORCALC. The caller has checked grid_problem.
+// interpolated by PORCALC. The caller has checked the rows (check_grid).
 GridDistribution put_on_grid(const qv::Column& size, const qv::Column& cpft, int n, bool qv_named);
 
-// Why the file written for a distribution on the grid would be no
-// distribution (nullopt when it is one): fewer than the two rows a
-// distribution needs once the 100 % rows above the finest are left out. So it
+// Whether the file written for a distribution on the grid is a distribution.
+// Refused for fewer than the two rows a distribution needs once the 100 %
+// rows above the finest are left out. So it
 // is when the input's points all lie at one grid size, which PORCALC gives the
 // CPFT of the coarsest of them, 100 (4.5981 um at 0 % and 4.5983 um at 100 %
 // both read as 4.598).
-std::optional<std::string> table_problem(const GridDistribution& grid);
+qv::Checked<void> check_table(const GridDistribution& grid);
+
+// The rows of a file put on the grid, when they can be and they make a
+// distribution: an input named as a QV data file whose rows lie on
+// consecutive grid sizes as they are, any other checked by check_grid; then
+// put_on_grid and check_table. A refusal of the rows names the file's line of
+// the row at fault, one of the table no line (line 0).
+qv::Checked<GridDistribution> grid_distribution(const SizeCpftFile& file, bool qv_named);
 
 // KOLVER's table of a distribution on the grid: CPFT floored at 0.00001 and
 // kept as it is (not rebuilt from the classes), the porosity column from the

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/qvfile.h"
@@ -37,12 +36,12 @@ const CsvCase kSameAsPlain[] = {
 };
 
 TEST(KolverCsv, VariantsGiveThePointsOfThePlainForm) {
-  const auto plain = std::get<kolver::SizeCpftFile>(kolver::read_size_cpft(kPlain));
+  const auto plain = *kolver::read_size_cpft(kPlain);
   for (const CsvCase& c : kSameAsPlain) {
     const auto read = kolver::read_csv_points(c.lines);
-    ASSERT_TRUE(std::holds_alternative<kolver::SizeCpftFile>(read))
-        << c.name << ": " << std::get<kolver::InputError>(read).what;
-    const auto& csv = std::get<kolver::SizeCpftFile>(read);
+    ASSERT_TRUE(read.ok())
+        << c.name << ": " << read.refusal().message;
+    const auto& csv = *read;
     ASSERT_EQ(csv.count, plain.count) << c.name;
     for (int i = 1; i <= plain.count; ++i) {
       EXPECT_EQ(csv.size[static_cast<std::size_t>(i)], plain.size[static_cast<std::size_t>(i)]) << c.name;
@@ -74,10 +73,10 @@ TEST(KolverCsv, RowsItCantReadAreNamedByLine) {
   };
   for (const Case& c : cases) {
     const auto read = kolver::read_csv_points(c.lines);
-    ASSERT_TRUE(std::holds_alternative<kolver::InputError>(read)) << c.what;
-    const auto& e = std::get<kolver::InputError>(read);
-    EXPECT_EQ(e.line, c.line) << e.what;
-    EXPECT_THAT(e.what, HasSubstr(c.what));
+    ASSERT_TRUE(!read.ok()) << c.what;
+    const qv::Refusal& e = read.refusal();
+    EXPECT_EQ(e.line, c.line) << e.message;
+    EXPECT_THAT(e.message, HasSubstr(c.what));
   }
 }
 

@@ -1,7 +1,6 @@
 // Reading size-CPFT files as other applications and this suite write them,
 // and refusing, with the line, what can't be converted.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -27,9 +26,9 @@ class KolverInputAccepted : public testing::TestWithParam<Accepted> {};
 TEST_P(KolverInputAccepted, ReadsCountAndRows) {
   const Accepted& c = GetParam();
   auto read = kolver::read_size_cpft(c.lines);
-  ASSERT_TRUE(std::holds_alternative<kolver::SizeCpftFile>(read))
-      << c.what << ": " << std::get<kolver::InputError>(read).what;
-  const auto& f = std::get<kolver::SizeCpftFile>(read);
+  ASSERT_TRUE(read.ok())
+      << c.what << ": " << read.refusal().message;
+  const auto& f = *read;
   EXPECT_EQ(f.count, c.count) << c.what;
   EXPECT_FLOAT_EQ(f.size[f.count], c.smallest_size) << c.what;
   EXPECT_FLOAT_EQ(f.size[1], c.largest_size) << c.what;
@@ -76,10 +75,10 @@ class KolverInputRefused : public testing::TestWithParam<Refused> {};
 TEST_P(KolverInputRefused, NamesTheLine) {
   const Refused& c = GetParam();
   auto read = kolver::read_size_cpft(c.lines);
-  ASSERT_TRUE(std::holds_alternative<kolver::InputError>(read)) << c.what;
-  const auto& e = std::get<kolver::InputError>(read);
+  ASSERT_TRUE(!read.ok()) << c.what;
+  const qv::Refusal& e = read.refusal();
   EXPECT_EQ(e.line, c.line) << c.what;
-  EXPECT_THAT(e.what, testing::HasSubstr(c.says)) << c.what;
+  EXPECT_THAT(e.message, testing::HasSubstr(c.says)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

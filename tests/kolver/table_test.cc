@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -142,18 +141,17 @@ class KolverTableRows : public testing::TestWithParam<OneSizeCase> {};
 TEST_P(KolverTableRows, FewerThanTwoRowsAreNamed) {
   const OneSizeCase& c = GetParam();
   const Input in = from_file_order(c.rows);
-  int row = 0;
-  ASSERT_EQ(kolver::grid_problem(in.size, in.cpft, in.n, &row), std::nullopt) << c.what;
+  ASSERT_TRUE(kolver::check_grid(in.size, in.cpft, in.n)) << c.what;
   const auto grid = kolver::put_on_grid(in.size, in.cpft, in.n, c.qv_named);
-  const auto problem = kolver::table_problem(grid);
+  const qv::Checked<void> table = kolver::check_table(grid);
   if (!c.size) {
-    EXPECT_EQ(problem, std::nullopt) << c.what;
+    EXPECT_TRUE(table) << c.what;
     const qv::DistTable t = kolver::kolver_table(grid, 1.0f);
     EXPECT_GE(qv::rows_to_write(t.cpft, t.n).size(), 2u) << c.what;
     return;
   }
-  ASSERT_TRUE(problem) << c.what;
-  EXPECT_EQ(*problem, std::string("its points all lie at one grid size (") + c.size +
+  ASSERT_FALSE(table) << c.what;
+  EXPECT_EQ(table.refusal().message, std::string("its points all lie at one grid size (") + c.size +
                           " um), leaving fewer than the two rows a distribution needs")
       << c.what;
 }
@@ -265,10 +263,9 @@ TEST(KolverGrid, HundredRowsOnTheWholeGridAreTabulated) {
     lines.push_back(qv::short_row(g, 100 * std::pow(g / 4760.0, 0.1)));
   }
   const auto read = kolver::read_size_cpft(lines);
-  ASSERT_TRUE(std::holds_alternative<kolver::SizeCpftFile>(read));
-  const auto& f = std::get<kolver::SizeCpftFile>(read);
-  int row = 0;
-  EXPECT_EQ(kolver::grid_problem(f.size, f.cpft, f.count, &row), std::nullopt);
+  ASSERT_TRUE(read.ok());
+  const auto& f = *read;
+  EXPECT_TRUE(kolver::check_grid(f.size, f.cpft, f.count));
   const auto grid = kolver::put_on_grid(f.size, f.cpft, f.count, false);
   ASSERT_EQ(grid.count, 100);
   EXPECT_FALSE(grid.finest_extrapolated);
@@ -280,28 +277,32 @@ TEST(KolverGrid, HundredRowsOnTheWholeGridAreTabulated) {
 }
 
 TEST(KolverGrid, InputsTheGridCannotHoldAreNamed) {
-  int row = 0;
+  // A refusal's line is the row at fault, 1 the largest.
   Input above = from_file_order({{3000, 50}, {5000, 100}});
-  EXPECT_TRUE(kolver::grid_problem(above.size, above.cpft, above.n, &row));
-  EXPECT_EQ(row, 1);
+  const qv::Checked<void> above_grid = kolver::check_grid(above.size, above.cpft, above.n);
+  ASSERT_FALSE(above_grid);
+  EXPECT_EQ(above_grid.refusal().line, 1);
   Input top = from_file_order({{3000, 50}, {4760, 100}, {6000, 100}});
-  EXPECT_FALSE(kolver::grid_problem(top.size, top.cpft, top.n, &row));
+  EXPECT_TRUE(kolver::check_grid(top.size, top.cpft, top.n));
   // Finer than the grid's last size: nothing there to hold the material.
   Input wide = from_file_order({{0.00001f, 5}, {4000, 100}});
-  EXPECT_TRUE(kolver::grid_problem(wide.size, wide.cpft, wide.n, &row));
-  EXPECT_EQ(row, 2);
+  const qv::Checked<void> too_wide = kolver::check_grid(wide.size, wide.cpft, wide.n);
+  ASSERT_FALSE(too_wide);
+  EXPECT_EQ(too_wide.refusal().line, 2);
   Input fine = from_file_order({{1e-6f, 10}, {1e-5f, 50}, {1e-4f, 100}});
-  EXPECT_EQ(kolver::grid_problem(fine.size, fine.cpft, fine.n, &row),
-            "the finest size lies below 0.000164 um, the finest size of the grid");
-  EXPECT_EQ(row, 3);
+  const qv::Checked<void> too_fine = kolver::check_grid(fine.size, fine.cpft, fine.n);
+  ASSERT_FALSE(too_fine);
+  EXPECT_EQ(too_fine.refusal().message, "the finest size lies below 0.000164 um, the finest size of the grid");
+  EXPECT_EQ(too_fine.refusal().line, 3);
   // The finest grid size as written (0.164E-03) stands for that grid size
   // only in a file laid out on the grid; typed with 0.001 um it lies 0.13 %
   // below the grid's finest size.
   Input last = from_file_order({{0.000164f, 0}, {qv::grid_size(90), 100}});
-  EXPECT_FALSE(kolver::grid_problem(last.size, last.cpft, last.n, &row));
+  EXPECT_TRUE(kolver::check_grid(last.size, last.cpft, last.n));
   Input typed = from_file_order({{0.000164f, 0}, {0.001f, 100}});
-  EXPECT_EQ(kolver::grid_problem(typed.size, typed.cpft, typed.n, &row),
-            "the finest size lies below 0.000164 um, the finest size of the grid");
+  const qv::Checked<void> typed_grid = kolver::check_grid(typed.size, typed.cpft, typed.n);
+  ASSERT_FALSE(typed_grid);
+  EXPECT_EQ(typed_grid.refusal().message, "the finest size lies below 0.000164 um, the finest size of the grid");
 }
 
 }  // namespace
