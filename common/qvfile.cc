@@ -22,9 +22,20 @@ FileFormatError::FileFormatError(const std::string& file_name, int line_no, cons
       file(file_name),
       line(line_no) {}
 
+std::optional<FieldError> read_header(std::string_view line, QvHeader& header) {
+  return read_record(line, "A12,15X,F8.5,7X,E12.5,6X,F5.2", header.label, header.ssa, header.zrx,
+                     header.shape_factor);
+}
+
+const char* header_field_name(int field) {
+  static const char* const names[] = {"label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
+                                      "SF field (columns 61-65)"};
+  return field >= 1 && field <= 4 ? names[field - 1] : nullptr;
+}
+
 std::optional<QvHeader> parse_header(std::string_view line) {
   QvHeader h;
-  if (read_record(line, "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) return std::nullopt;
+  if (read_header(line, h)) return std::nullopt;
   return h;
 }
 
@@ -35,38 +46,110 @@ std::optional<int> parse_count(std::string_view line) {
   return count;
 }
 
+namespace {
+
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace
+
+std::optional<RowsFault> read_count_and_rows(const std::vector<std::string>& lines, const CountedRowsLayout& layout,
+                                             int& count, const RowReader& read_row) {
+  RowsFault fault;
+  fault.line = 2;
+  if (lines.size() < 2) return fault;
+  const std::optional<int> read = parse_count(lines[1]);
+  if (!read) {
+    fault.kind = RowsFault::Kind::NoCount;
+    return fault;
+  }
+  fault.count = *read;
+  if (*read < layout.least_count || *read > kMaxPoints) {
+    fault.kind = RowsFault::Kind::CountOutOfRange;
+    return fault;
+  }
+  count = *read;
+  std::size_t next = 2;
+  for (int r = 1; r <= count; ++r) {
+    if (layout.blank_lines_between_rows)
+      while (next < lines.size() && is_blank(lines[next])) ++next;
+    if (next >= lines.size()) {
+      fault.kind = RowsFault::Kind::FileEnds;
+      fault.line = static_cast<int>(lines.size()) + 1;
+      fault.rows_read = r - 1;
+      return fault;
+    }
+    const int line_no = static_cast<int>(next) + 1;
+    if (auto refused = read_row(lines[next], r, line_no)) return refused;
+    ++next;
+  }
+  return std::nullopt;
+}
+
+std::optional<RowsFault> read_distribution_rows(const std::vector<std::string>& lines, Distribution& rows,
+                                                const CountedRowsLayout& layout, const RowCheck& check,
+                                                RowLines* row_lines) {
+  RowRead read;
+  return read_count_and_rows(
+      lines, layout, rows.count, [&](std::string_view line, int r, int line_no) -> std::optional<RowsFault> {
+        RowsFault fault;
+        fault.line = line_no;
+        fault.count = rows.count;
+        const auto tokens = free_form_tokens(line);
+        float size = 0, cpft = 0;
+        if (tokens.size() < 2 || !parse_number(tokens[0], size) || !parse_number(tokens[1], cpft)) {
+          fault.kind = RowsFault::Kind::NotSizeAndCpft;
+          fault.text = std::string(line);
+          return fault;
+        }
+        read.row = r;
+        read.count = rows.count;
+        read.size = size;
+        read.cpft = cpft;
+        if (check) {
+          if (std::string why = check(read); !why.empty()) {
+            fault.kind = RowsFault::Kind::RowRefused;
+            fault.text = std::move(why);
+            return fault;
+          }
+        }
+        const int index = rows.count + 1 - r;
+        rows.size[index] = size;
+        rows.cpft[index] = cpft;
+        if (row_lines) (*row_lines)[static_cast<std::size_t>(index)] = line_no;
+        read.previous_size = size;
+        read.previous_cpft = cpft;
+        return std::nullopt;
+      });
+}
+
 QvPoints read_qv_points(const fs::path& path, const std::vector<std::string>& lines) {
   const std::string name = path.filename().string();
   QvPoints q;
   if (lines.empty()) throw FileFormatError(name, 1, "the file is empty");
-  QvHeader& h = q.header;
-  if (auto bad = read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
-    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
-                                         "SF field (columns 61-65)"};
-    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
+  if (auto bad = read_header(lines[0], q.header)) {
+    const char* field = header_field_name(bad->field);
     throw FileFormatError(name, 1,
-                          "the " + std::string(field) + " holds \"" + bad->text + "\", which is not a number");
+                          "the " + std::string(field ? field : "header field") + " holds \"" + bad->text +
+                              "\", which is not a number");
   }
-  if (lines.size() < 2) throw FileFormatError(name, 2, "there is no count line");
-  auto count = parse_count(lines[1]);
-  if (!count) throw FileFormatError(name, 2, "the count line does not start with the number of rows");
-  if (*count < 1 || *count > kMaxPoints)
-    throw FileFormatError(name, 2, "the count is " + std::to_string(*count) + "; a QV data file holds 1 to 100 rows");
-  q.count = *count;
-  for (int r = 1; r <= q.count; ++r) {
-    const size_t index = static_cast<size_t>(r) + 1;
-    if (index >= lines.size())
-      throw FileFormatError(name, r + 2,
-                            "the file ends after " + std::to_string(r - 1) + " rows; the count line says " +
-                                std::to_string(q.count));
-    auto tokens = free_form_tokens(lines[index]);
-    float size = 0, cpft = 0;
-    if (tokens.size() < 2 || !parse_number(tokens[0], size) || !parse_number(tokens[1], cpft))
-      throw FileFormatError(name, r + 2, "a size and a CPFT were expected, found \"" + lines[index] + "\"");
-    q.size[q.count + 1 - r] = size;
-    q.cpft[q.count + 1 - r] = cpft;
+  const auto fault = read_distribution_rows(lines, q);
+  if (!fault) return q;
+  switch (fault->kind) {
+    case RowsFault::Kind::NoCountLine: throw FileFormatError(name, 2, "there is no count line");
+    case RowsFault::Kind::NoCount:
+      throw FileFormatError(name, 2, "the count line does not start with the number of rows");
+    case RowsFault::Kind::CountOutOfRange:
+      throw FileFormatError(name, 2,
+                            "the count is " + std::to_string(fault->count) + "; a QV data file holds 1 to 100 rows");
+    case RowsFault::Kind::FileEnds:
+      throw FileFormatError(name, fault->line,
+                            "the file ends after " + std::to_string(fault->rows_read) + " rows; the count line says " +
+                                std::to_string(fault->count));
+    case RowsFault::Kind::NotSizeAndCpft:
+    case RowsFault::Kind::RowRefused:
+      break;
   }
-  return q;
+  throw FileFormatError(name, fault->line, "a size and a CPFT were expected, found \"" + fault->text + "\"");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The QV data file: its header, count line and rows, read and written.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/fields.h"
 #include "common/files.h"
 #include "common/disttable.h"
 #include "common/distribution.h"
@@ -31,6 +33,16 @@ struct QvHeader {
   float shape_factor = 0;  // a blank field reads as 0
 };
 
+// Reads the header line's fields (A12,15X,F8.5,7X,E12.5,6X,F5.2) into
+// header; the first field that holds no number when one can't be read
+// (field 2 the SSA, 3 the ZRX, 4 the SF).
+std::optional<FieldError> read_header(std::string_view line, QvHeader& header);
+
+// A header field as messages name it: "label", "SSA field (columns 28-35)",
+// "ZRX field (columns 43-54)", "SF field (columns 61-65)"; nullptr for a
+// field number outside 1..4.
+const char* header_field_name(int field);
+
 // Reads the header line (label, SSA, ZRX, SF); nullopt if a field isn't a
 // number.
 std::optional<QvHeader> parse_header(std::string_view line);
@@ -38,6 +50,64 @@ std::optional<QvHeader> parse_header(std::string_view line);
 // The first integer of a count line in free form (FITRON's long form reads as
 // the count alone); nullopt when the line doesn't start with an integer.
 std::optional<int> parse_count(std::string_view line);
+
+// What keeps the count line (line 2) or the counted rows after it from
+// being read, for each program to word in its own message.
+struct RowsFault {
+  enum class Kind {
+    NoCountLine,      // the file ends after its header line
+    NoCount,          // the count line doesn't start with an integer
+    CountOutOfRange,  // a count below the reader's least or above 100
+    FileEnds,         // fewer rows than the count
+    NotSizeAndCpft,   // a row whose first two values are not a size and a CPFT
+    RowRefused,       // a row the reader's check refuses
+  };
+  Kind kind = Kind::NoCountLine;
+  int line = 0;       // the file line at fault, 1-based
+  int count = 0;      // the count read (0 before it is read)
+  int rows_read = 0;  // FileEnds: the rows the file holds
+  std::string text;   // NotSizeAndCpft: the row's line; RowRefused: why
+};
+
+// How the counted rows stand in a file.
+struct CountedRowsLayout {
+  int least_count = 1;  // a count below it is out of range (so is one above 100)
+  // Blank lines between and after the rows are passed over (files from
+  // other applications); otherwise the rows are the lines right after the
+  // count line.
+  bool blank_lines_between_rows = false;
+};
+
+// Reads the count line, lines[1] (its first integer: FITRON's long form reads
+// as the count alone), into count and hands each counted row to read_row
+// with its place in the file (row 1 the file's first row) and its file line;
+// read_row's fault ends the reading.
+using RowReader = std::function<std::optional<RowsFault>(std::string_view line, int row, int line_no)>;
+std::optional<RowsFault> read_count_and_rows(const std::vector<std::string>& lines, const CountedRowsLayout& layout,
+                                             int& count, const RowReader& read_row);
+
+// One row as read, for a check of it: its place in the file (row 1 the
+// finest), the count, its size and CPFT and those of the row before it (0
+// for row 1).
+struct RowRead {
+  int row = 0;
+  int count = 0;
+  float size = 0, cpft = 0;
+  float previous_size = 0, previous_cpft = 0;
+};
+// Why a row is refused; an empty text accepts it.
+using RowCheck = std::function<std::string(const RowRead&)>;
+
+// The file line each point of a distribution was read from.
+using RowLines = std::array<int, kMaxPoints + 2>;
+
+// Reads the count line and the counted rows as a distribution: the first two
+// values of each row (free form) its size and CPFT, index 1 the file's last
+// row. check, when given, is asked about each row as it is read;
+// row_lines, when given, gets each point's file line.
+std::optional<RowsFault> read_distribution_rows(const std::vector<std::string>& lines, Distribution& rows,
+                                                const CountedRowsLayout& layout = {}, const RowCheck& check = {},
+                                                RowLines* row_lines = nullptr);
 
 // A QV data file as the readers use it: header fields, and the first two
 // numbers of each counted row as a distribution (index 1 the file's last

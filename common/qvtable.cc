@@ -94,13 +94,11 @@ QvTable read_qv_header(const std::filesystem::path& path, std::string_view line)
   const std::string name = path.string();
   QvTable t;
   QvHeader& h = t.header;
-  if (const auto bad = read_record(line, "A12,15X,F8.5,7X,E12.5,6X,F5.2", h.label, h.ssa, h.zrx, h.shape_factor)) {
-    static const char* const fields[] = {"", "label", "SSA field (columns 28-35)", "ZRX field (columns 43-54)",
-                                         "SF field (columns 61-65)"};
-    const char* field = bad->field >= 1 && bad->field <= 4 ? fields[bad->field] : "header field";
-    throw FileFormatError(
-        name, 1,
-        "the " + std::string(field) + " holds \"" + std::string(strip(bad->text)) + "\", which is not a number");
+  if (const auto bad = read_header(line, h)) {
+    const char* field = header_field_name(bad->field);
+    throw FileFormatError(name, 1,
+                          "the " + std::string(field ? field : "header field") + " holds \"" +
+                              std::string(strip(bad->text)) + "\", which is not a number");
   }
   const std::string header = format_a(line, 65);
   t.ssa_text = std::string(strip(std::string_view(header).substr(27, 8)));
@@ -139,24 +137,34 @@ QvTable read_qv_table(const std::filesystem::path& path, const std::vector<std::
                           "the count is " + std::to_string(count->count) + "; a QV data file holds 1 to 100 rows");
   }
   t.count_line = *count;
-  for (int r = 1; r <= count->count; ++r) {
-    const auto index = static_cast<std::size_t>(r) + 1;
-    if (index >= lines.size()) {
-      throw FileFormatError(name, r + 2,
-                            "the file ends after " + std::to_string(r - 1) + " rows; the count line says " +
-                                std::to_string(count->count));
-    }
-    TableRow row;
-    row.line = r + 2;
-    if (!read_by_columns(lines[index], row)) {
-      row = TableRow{};
-      row.line = r + 2;
-      if (!read_free_form(lines[index], row)) {
-        throw FileFormatError(name, r + 2,
-                              "a size and a CPFT were expected, found \"" + std::string(strip(lines[index])) + "\"");
-      }
-    }
-    t.rows.push_back(std::move(row));
+  int rows = 0;
+  const auto fault = read_count_and_rows(
+      lines, {}, rows, [&](std::string_view line, int, int line_no) -> std::optional<RowsFault> {
+        TableRow row;
+        row.line = line_no;
+        if (!read_by_columns(line, row)) {
+          row = TableRow{};
+          row.line = line_no;
+          if (!read_free_form(line, row)) {
+            RowsFault f;
+            f.kind = RowsFault::Kind::NotSizeAndCpft;
+            f.line = line_no;
+            f.text = std::string(strip(line));
+            return f;
+          }
+        }
+        t.rows.push_back(std::move(row));
+        return std::nullopt;
+      });
+  // The count line has been read above: what is left to go wrong is in the
+  // rows.
+  if (fault && fault->kind == RowsFault::Kind::FileEnds) {
+    throw FileFormatError(name, fault->line,
+                          "the file ends after " + std::to_string(fault->rows_read) + " rows; the count line says " +
+                              std::to_string(fault->count));
+  }
+  if (fault) {
+    throw FileFormatError(name, fault->line, "a size and a CPFT were expected, found \"" + fault->text + "\"");
   }
   return t;
 }

@@ -17,20 +17,20 @@ std::string as_read(float value) {
   return std::string(buf, r.ptr);
 }
 
-// What is wrong with row r (1-based, file order) given the row before it, or
-// an empty text. The rows must be a distribution: sizes above 0 that rise
-// from row to row, CPFTs from 0 to 100, the last row at 100. A file that
-// isn't one would be fitted to nonsense (a CPFT of 1E12 gives a DL no field
-// can hold) and rewritten with it.
-std::string row_problem(const Rows& rows, int r) {
-  const float size = rows.size_um[r];
-  const float cpft = rows.cpft[r];
+// What is wrong with a row (file order) given the row before it, or an
+// empty text. The rows must be a distribution: sizes above 0 that rise from
+// row to row, CPFTs from 0 to 100, the last row at 100. A file that isn't
+// one would be fitted to nonsense (a CPFT of 1E12 gives a DL no field can
+// hold) and rewritten with it.
+std::string row_problem(const qv::RowRead& r) {
+  const float size = r.size;
+  const float cpft = r.cpft;
   if (!std::isfinite(size) || !(size > 0)) return "the size " + as_read(size) + " is not above 0";
   if (!std::isfinite(cpft) || cpft < 0 || cpft > 100) return "the CPFT " + as_read(cpft) + " is not 0 to 100";
-  if (r > 1 && !(size > rows.size_um[r - 1]))
-    return "the sizes do not rise: " + as_read(size) + " follows " + as_read(rows.size_um[r - 1]) +
+  if (r.row > 1 && !(size > r.previous_size))
+    return "the sizes do not rise: " + as_read(size) + " follows " + as_read(r.previous_size) +
            " (rows go from the smallest size to the largest)";
-  if (r == rows.count && cpft != 100) return "the last row's CPFT is " + as_read(cpft) + ", not 100";
+  if (r.row == r.count && cpft != 100) return "the last row's CPFT is " + as_read(cpft) + ", not 100";
   return {};
 }
 
@@ -44,29 +44,32 @@ DataFile parse_data_file(const std::string& file_name, const std::vector<std::st
   file.header = qv::record("A12,A54", label, rest);
   for (std::size_t i = 1; i < lines.size(); ++i) file.lines.push_back(qv::format_a(lines[i], 76));
 
-  if (file.lines.empty()) throw qv::FileFormatError(file_name, 2, "no count line after the header line");
-  const std::optional<int> count = qv::parse_count(file.lines[0]);
-  if (!count) throw qv::FileFormatError(file_name, 2, "the count line doesn't start with the number of rows");
-  if (*count < 1 || *count > qv::kMaxPoints)
-    throw qv::FileFormatError(file_name, 2,
-                              "a count of " + std::to_string(*count) + " rows; 1 to 100 rows can be fitted");
-  file.rows.count = *count;
-  for (int r = 1; r <= *count; ++r) {
-    const int line_no = r + 2;
-    if (static_cast<std::size_t>(r) >= file.lines.size())
-      throw qv::FileFormatError(file_name, line_no,
-                                "the file ends after " + std::to_string(r - 1) + " rows; the count line says " +
-                                    std::to_string(*count));
-    const auto tokens = qv::free_form_tokens(file.lines[static_cast<std::size_t>(r)]);
-    float size = 0, cpft = 0;
-    if (tokens.size() < 2 || !qv::parse_number(tokens[0], size) || !qv::parse_number(tokens[1], cpft))
-      throw qv::FileFormatError(file_name, line_no, "a row needs a size and a CPFT as its first two numbers");
-    file.rows.size_um[r] = size;
-    file.rows.cpft[r] = cpft;
-    if (const std::string problem = row_problem(file.rows, r); !problem.empty())
-      throw qv::FileFormatError(file_name, line_no, problem);
+  // The rows are read from the lines as kept, 76 columns each.
+  std::vector<std::string> kept{file.header};
+  kept.insert(kept.end(), file.lines.begin(), file.lines.end());
+  qv::Distribution read;
+  const auto fault = qv::read_distribution_rows(kept, read, {}, row_problem);
+  if (!fault) {
+    file.rows = in_file_order(read);
+    return file;
   }
-  return file;
+  using Kind = qv::RowsFault::Kind;
+  switch (fault->kind) {
+    case Kind::NoCountLine: throw qv::FileFormatError(file_name, 2, "no count line after the header line");
+    case Kind::NoCount:
+      throw qv::FileFormatError(file_name, 2, "the count line doesn't start with the number of rows");
+    case Kind::CountOutOfRange:
+      throw qv::FileFormatError(file_name, 2,
+                                "a count of " + std::to_string(fault->count) + " rows; 1 to 100 rows can be fitted");
+    case Kind::FileEnds:
+      throw qv::FileFormatError(file_name, fault->line,
+                                "the file ends after " + std::to_string(fault->rows_read) +
+                                    " rows; the count line says " + std::to_string(fault->count));
+    case Kind::NotSizeAndCpft:
+      throw qv::FileFormatError(file_name, fault->line, "a row needs a size and a CPFT as its first two numbers");
+    case Kind::RowRefused: break;
+  }
+  throw qv::FileFormatError(file_name, fault->line, fault->text);
 }
 
 std::string fitted_count_line(int count, const ZvPoint& p, double sum_of_squares) {

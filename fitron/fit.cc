@@ -112,6 +112,16 @@ bool fit_n_at(const Rows& rows, int j25, ZvPoint& p, RoundBudget& budget) {
 
 }  // namespace
 
+Rows in_file_order(const qv::Distribution& d) {
+  Rows rows;
+  rows.count = d.count;
+  for (int r = 1; r <= d.count; ++r) {
+    rows.size_um[r] = d.size[d.count + 1 - r];
+    rows.cpft[r] = d.cpft[d.count + 1 - r];
+  }
+  return rows;
+}
+
 ReferenceRows reference_rows(const Rows& rows) {
   const int count = rows.count;
   const auto& y = rows.cpft;

@@ -15,15 +15,21 @@
 #include <string>
 
 #include "common/disttable.h"
+#include "common/distribution.h"
 
 namespace fitron {
 
-// The rows of a data file in file order (row 1 the finest size), 1-based.
+// The rows of a data file in file order (row 1 the finest size), 1-based:
+// the order in which the fit's reference rows, its typed range and its sums
+// count them.
 struct Rows {
   int count = 0;
   qv::Column size_um{};
   qv::Column cpft{};
 };
+
+// A distribution's points (index 1 the largest) as rows in file order.
+Rows in_file_order(const qv::Distribution& d);
 
 // First and last row (1-based, in file order) over which the sum is taken.
 struct FitRange {

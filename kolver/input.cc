@@ -27,67 +27,52 @@ std::string as_typed(float value) {
 qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines) {
   SizeCpftFile in;
   if (lines.empty()) return error(1, "the file is empty; line 1 must hold the label");
-  if (const auto bad = qv::read_record(lines[0], "A12,15X,F8.5,7X,E12.5,6X,F5.2", in.header.label, in.header.ssa,
-                                       in.header.zrx, in.header.shape_factor)) {
-    static const char* const kField[] = {"", "the label", "the SSA field (columns 28-35)",
-                                         "the ZRX field (columns 43-54)", "the SF field (columns 61-65)"};
-    const char* field = bad->field >= 1 && bad->field <= 4 ? kField[bad->field] : "a field";
+  if (const auto bad = qv::read_header(lines[0], in.header)) {
+    const char* name = qv::header_field_name(bad->field);
+    const std::string field = name ? "the " + std::string(name) : "a field";
     std::string_view text = bad->text;
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
-    return error(1, std::string(field) + " holds \"" + std::string(text) + "\", which is neither a number nor blank");
+    return error(1, field + " holds \"" + std::string(text) + "\", which is neither a number nor blank");
   }
 
-  if (lines.size() < 2 || is_blank(lines[1])) return error(2, "no count: line 2 must hold the number of rows");
-  auto count = qv::parse_count(lines[1]);
-  if (!count) return error(2, "no count: line 2 must start with the number of rows (an integer)");
-  if (*count > qv::kMaxPoints) {
-    return error(2, "the count " + std::to_string(*count) + " is more than 100 rows");
+  // Each row against the one before it (rows in file order, smallest size
+  // first).
+  const qv::RowCheck check = [](const qv::RowRead& r) -> std::string {
+    if (!(r.size > 0)) return "the size " + as_typed(r.size) + " is not above 0";
+    if (!(r.cpft >= 0 && r.cpft <= 100)) return "the CPFT " + as_typed(r.cpft) + " is not 0 to 100";
+    if (r.row > 1 && !(r.size > r.previous_size)) {
+      return "the sizes do not rise: " + as_typed(r.size) + " follows " + as_typed(r.previous_size);
+    }
+    if (r.row > 1 && r.cpft < r.previous_cpft) {
+      return "the CPFTs fall: " + as_typed(r.cpft) + " follows " + as_typed(r.previous_cpft);
+    }
+    if (r.row == 1 && r.cpft == 100) return "the smallest size already has a CPFT of 100; there is no distribution";
+    if (r.row == r.count && r.cpft != 100) return "the last row's CPFT is " + as_typed(r.cpft) + ", not 100";
+    return {};
+  };
+  const qv::CountedRowsLayout layout{.least_count = 2, .blank_lines_between_rows = true};
+  const auto fault = qv::read_distribution_rows(lines, in, layout, check, &in.line);
+  if (!fault) return in;
+  using Kind = qv::RowsFault::Kind;
+  switch (fault->kind) {
+    case Kind::NoCountLine: return error(2, "no count: line 2 must hold the number of rows");
+    case Kind::NoCount:
+      if (is_blank(lines[1])) return error(2, "no count: line 2 must hold the number of rows");
+      return error(2, "no count: line 2 must start with the number of rows (an integer)");
+    case Kind::CountOutOfRange:
+      if (fault->count > qv::kMaxPoints) {
+        return error(2, "the count " + std::to_string(fault->count) + " is more than 100 rows");
+      }
+      return error(2, "the count " + std::to_string(fault->count) +
+                          " is below 2; a distribution needs two rows or more");
+    case Kind::FileEnds:
+      return error(fault->line, "the file ends after " + std::to_string(fault->rows_read) + " of the " +
+                                    std::to_string(fault->count) + " rows its count gives");
+    case Kind::NotSizeAndCpft: return error(fault->line, "the row is not a size and a CPFT (two numbers)");
+    case Kind::RowRefused: break;
   }
-  if (*count < 2) {
-    return error(2, "the count " + std::to_string(*count) + " is below 2; a distribution needs two rows or more");
-  }
-  in.count = *count;
-
-  // Rows in file order, smallest size first; row r goes to index count+1-r.
-  std::size_t next = 2;
-  float previous_size = 0, previous_cpft = 0;
-  for (int r = 1; r <= in.count; ++r) {
-    while (next < lines.size() && is_blank(lines[next])) ++next;
-    if (next >= lines.size()) {
-      return error(static_cast<int>(lines.size()) + 1,
-                   "the file ends after " + std::to_string(r - 1) + " of the " + std::to_string(in.count) +
-                       " rows its count gives");
-    }
-    const int line_no = static_cast<int>(next) + 1;
-    const auto tokens = qv::free_form_tokens(lines[next]);
-    ++next;
-    float size = 0, cpft = 0;
-    if (tokens.size() < 2 || !qv::parse_number(tokens[0], size) || !qv::parse_number(tokens[1], cpft)) {
-      return error(line_no, "the row is not a size and a CPFT (two numbers)");
-    }
-    if (!(size > 0)) return error(line_no, "the size " + as_typed(size) + " is not above 0");
-    if (!(cpft >= 0 && cpft <= 100)) return error(line_no, "the CPFT " + as_typed(cpft) + " is not 0 to 100");
-    if (r > 1 && !(size > previous_size)) {
-      return error(line_no, "the sizes do not rise: " + as_typed(size) + " follows " + as_typed(previous_size));
-    }
-    if (r > 1 && cpft < previous_cpft) {
-      return error(line_no, "the CPFTs fall: " + as_typed(cpft) + " follows " + as_typed(previous_cpft));
-    }
-    if (r == 1 && cpft == 100) {
-      return error(line_no, "the smallest size already has a CPFT of 100; there is no distribution");
-    }
-    if (r == in.count && cpft != 100) {
-      return error(line_no, "the last row's CPFT is " + as_typed(cpft) + ", not 100");
-    }
-    const int index = in.count + 1 - r;
-    in.size[index] = size;
-    in.cpft[index] = cpft;
-    in.line[index] = line_no;
-    previous_size = size;
-    previous_cpft = cpft;
-  }
-  return in;
+  return error(fault->line, fault->text);
 }
 
 }  // namespace kolver

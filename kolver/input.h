@@ -16,7 +16,7 @@ namespace kolver {
 // that index 1 is the file's last row (the largest size, CPFT 100) and index
 // count its first row (the smallest size).
 struct SizeCpftFile : qv::QvPoints {
-  std::array<int, qv::kMaxPoints + 2> line{};  // the file line each row came from
+  qv::RowLines line{};  // the file line each row came from
 };
 
 // Reads the lines of a size-CPFT file. Files from other applications are

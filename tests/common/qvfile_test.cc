@@ -243,6 +243,89 @@ TEST(ReadQvPoints, NamesTheFileAndTheLine) {
   }
 }
 
+// The count-plus-rows reader every program's file reader is built on: what
+// stops it, on which line, and what it has read by then.
+TEST(ReadDistributionRows, NamesWhatStopsItAndTheLine) {
+  using Kind = RowsFault::Kind;
+  const CountedRowsLayout plain{};
+  const CountedRowsLayout with_blanks{.least_count = 2, .blank_lines_between_rows = true};
+  const struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    CountedRowsLayout layout;
+    Kind kind;
+    int line, count, rows_read;
+  } cases[] = {
+      {"header alone", {"X"}, plain, Kind::NoCountLine, 2, 0, 0},
+      {"count line of text", {"X", "  abc"}, plain, Kind::NoCount, 2, 0, 0},
+      {"blank count line", {"X", ""}, plain, Kind::NoCount, 2, 0, 0},
+      {"count 0", {"X", "    0", "1 100"}, plain, Kind::CountOutOfRange, 2, 0, 0},
+      {"count 101", {"X", "  101"}, plain, Kind::CountOutOfRange, 2, 101, 0},
+      {"count 1 where 2 are the least", {"X", "    1", "1 100"}, with_blanks, Kind::CountOutOfRange, 2, 1, 0},
+      {"one row of two", {"X", "    2", "1 0"}, plain, Kind::FileEnds, 4, 2, 1},
+      {"a blank line is a row", {"X", "    3", "1 0", "", "2 100"}, plain, Kind::NotSizeAndCpft, 4, 3, 0},
+      {"blank lines passed over", {"X", "    3", "1 0", "", "2 100", " \t"}, with_blanks, Kind::FileEnds, 7, 3, 2},
+      {"a size alone", {"X", "    2", "1.0", "2.0 100"}, plain, Kind::NotSizeAndCpft, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Distribution d;
+    const auto fault = read_distribution_rows(c.lines, d, c.layout);
+    ASSERT_TRUE(fault) << c.what;
+    EXPECT_EQ(fault->kind, c.kind) << c.what;
+    EXPECT_EQ(fault->line, c.line) << c.what;
+    EXPECT_EQ(fault->count, c.count) << c.what;
+    EXPECT_EQ(fault->rows_read, c.rows_read) << c.what;
+  }
+}
+
+TEST(ReadDistributionRows, StoresTheLastRowFirstAndChecksEachRowAsItComes) {
+  // Rows finest first, apart by blank lines and tabs, a full row among them
+  // and a line after the counted rows that is no row.
+  const std::vector<std::string> lines = {
+      "X",          "    3", "", "0.5\t0", "\t", "    10.000    50.00    50.00   0.00100     0.10    20.00",
+      "40,100", "not a row"};
+  std::vector<RowRead> seen;
+  RowLines at{};
+  Distribution d;
+  const auto fault = read_distribution_rows(
+      lines, d, {.least_count = 2, .blank_lines_between_rows = true},
+      [&](const RowRead& r) {
+        seen.push_back(r);
+        return std::string();
+      },
+      &at);
+  ASSERT_FALSE(fault) << fault->text;
+  ASSERT_EQ(d.count, 3);
+  EXPECT_EQ(d.size[1], 40.0f);
+  EXPECT_EQ(d.cpft[1], 100.0f);
+  EXPECT_EQ(d.size[2], 10.0f);
+  EXPECT_EQ(d.cpft[2], 50.0f);
+  EXPECT_EQ(d.size[3], 0.5f);
+  EXPECT_EQ(d.cpft[3], 0.0f);
+  EXPECT_EQ(d.size[4], 0.0f);  // the 0 below the finest size
+  EXPECT_EQ(at[1], 7);
+  EXPECT_EQ(at[2], 6);
+  EXPECT_EQ(at[3], 4);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].row, 1);
+  EXPECT_EQ(seen[0].previous_size, 0.0f);
+  EXPECT_EQ(seen[2].row, 3);
+  EXPECT_EQ(seen[2].count, 3);
+  EXPECT_EQ(seen[2].previous_size, 10.0f);
+  EXPECT_EQ(seen[2].previous_cpft, 50.0f);
+
+  // A refused row ends the reading there, before a later row that can't be
+  // read at all.
+  const std::vector<std::string> falling = {"X", "    3", "1 0", "0.5 10", "abc"};
+  const auto refused = read_distribution_rows(falling, d, {}, [](const RowRead& r) {
+    return r.row > 1 && !(r.size > r.previous_size) ? std::string("the sizes do not rise") : std::string();
+  });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->kind, RowsFault::Kind::RowRefused);
+  EXPECT_EQ(refused->line, 4);
+  EXPECT_EQ(refused->text, "the sizes do not rise");
+}
+
 Column column(std::initializer_list<float> v) {
   Column c{};
   int i = 1;
