@@ -35,10 +35,6 @@ std::array<std::string, 2> ask_titles(Console& con) {
   return titles;
 }
 
-PlotNames next_plot_names(Console& con, const std::filesystem::path& dir) {
-  return with_notes_shown(con, [&](Notes& notes) { return next_plot_names(notes, dir); });
-}
-
 std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
                                         const std::vector<PlotLine>& lines, const PlotLayout& layout,
                                         bool first_two_paired, PlotTable& table) {

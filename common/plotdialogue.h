@@ -36,10 +36,8 @@ int ask_graph_count(Console& con, Format<> prompt_fmt, int most = kPlotLines);
 // " Enter two title lines: ".
 std::array<std::string, 2> ask_titles(Console& con);
 
-// next_plot_names and merge_and_name with their notes shown on the screen,
-// where the numbers made them (a note made before a failure is shown before
-// the failure is).
-PlotNames next_plot_names(Console& con, const std::filesystem::path& dir);
+// merge_and_name with its notes shown on the screen, where the numbers made
+// them (a note made before a failure is shown before the failure is).
 std::optional<PlotNames> merge_and_name(Console& con, const std::filesystem::path& dir,
                                         const std::vector<PlotLine>& lines, const PlotLayout& layout,
                                         bool first_two_paired, PlotTable& table);
