@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/classtable.h"
+
 namespace qv {
 namespace {
 
@@ -230,30 +232,19 @@ DistTable compute_table(const Column& size, const Column& cpft, int n, float sha
   t.cpft[n + 1] = 0;
   porosity_column(PORCALC::Mode::OnGrid, t.size, t.cpft, n, 1, t.poros);
 
-  Column d{}, q{};
-  for (int i = 1; i < n; ++i) d[i] = static_cast<float>(std::sqrt(static_cast<double>(t.size[i]) * t.size[i + 1]));
-  d[n] = static_cast<float>((static_cast<double>(t.size[n]) + t.size[n + 1]) / 2.0);
-  double total = 0;
-  for (int i = 1; i <= n; ++i) {
-    q[i] = static_cast<float>(static_cast<double>(t.cpft[i]) - t.cpft[i + 1]);
-    total += q[i];
-  }
-  const float tot = static_cast<float>(total);
-  double csa = 0, cnum = 0;
-  for (int i = 1; i <= n; ++i) {
-    const float f = tot != 0 ? static_cast<float>(q[i] / static_cast<double>(tot)) : 0.0f;
-    const double di = d[i];
-    const float v = static_cast<float>(static_cast<double>(kPi) * di * di * di / 6.0);
-    const float a = static_cast<float>(static_cast<double>(kPi) * di * di);
-    const double per_um3 = v > 0 ? f / static_cast<double>(v) : 0.0;
-    t.sa[i] = static_cast<float>(per_um3 * a * shape_factor);
-    t.num[i] = static_cast<double>(1.0E12f) * per_um3;
-    csa += t.sa[i];
-    cnum += t.num[i];
-    t.csa[i] = static_cast<float>(csa);
-    t.cnum[i] = cnum;
-    t.pct[i] = static_cast<float>(100.0 * f);
-  }
+  const Column mean_size = class_mean_sizes(t.size, n, n);
+  const ClassArithmetic datumo{.particle = ParticleMeasure::RoundedAreaAndVolume,
+                               .total_order = SumOrder::CoarsestFirst,
+                               .total = TotalPrecision::FourBytes,
+                               .percent = PercentPrecision::FourBytes,
+                               .empty = EmptyDivisor::CountsNothing};
+  const ClassColumns c = class_table(t.cpft, mean_size, ClassRange{.shared = n, .written = n}, datumo,
+                                     OneShapeFactor{shape_factor});
+  t.pct = c.percent;
+  t.sa = c.surface_area;
+  t.csa = c.cumulative_surface_area;
+  t.num = c.number;
+  t.cnum = c.cumulative_number;
   // The CPFT column rebuilt from the class shares is the input itself when
   // the table starts at 100 %; only otherwise is it rebuilt.
   if (t.cpft[1] != 100) {

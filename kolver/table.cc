@@ -1,7 +1,6 @@
 #include "kolver/table.h"
 
-#include <cmath>
-
+#include "common/classtable.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 
@@ -14,9 +13,6 @@ namespace {
 bool same_size(double grid, double input) {
   return static_cast<double>(0.9999f) * input < grid && grid <= static_cast<double>(1.0001f) * input;
 }
-
-// A CPFT as KOLVER's table holds it: floored at 0.00001.
-float table_cpft(float cpft) { return cpft <= 0.00001f ? 0.00001f : cpft; }
 
 }  // namespace
 
@@ -114,7 +110,7 @@ qv::Checked<void> check_table(const GridDistribution& grid) {
     // The CPFT column of the table (kolver_table), which alone decides the
     // rows the file holds.
     qv::Column cpft{};
-    for (int i = 1; i <= rows; ++i) cpft[i] = table_cpft(grid.cpft[i]);
+    for (int i = 1; i <= rows; ++i) cpft[i] = qv::floored_cpft(grid.cpft[i]);
     if (qv::rows_to_write(cpft, rows).size() >= 2) return qv::passed();
   }
   // The finest row left is that grid size, as the file would show it.
@@ -141,16 +137,13 @@ qv::Checked<GridDistribution> grid_distribution(const SizeCpftFile& file, bool q
 
 qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   int n = grid.count;
-  qv::Column gs{}, cp{}, d{}, q{}, a{}, v{};
+  qv::Column gs{}, cp{};
   for (int i = n; i >= 1; --i) {
     gs[i] = grid.size[i];
-    cp[i] = table_cpft(grid.cpft[i]);
+    cp[i] = qv::floored_cpft(grid.cpft[i]);
   }
   gs[n + 1] = 0;
   cp[n + 1] = 0;
-
-  for (int i = 1; i < n; ++i) d[i] = static_cast<float>(std::sqrt(static_cast<double>(gs[i]) * gs[i + 1]));
-  d[n] = static_cast<float>(static_cast<double>(gs[n]) / 2);
 
   // T0, the finest 100 % point: the porosity column starts there.
   int t0 = 1;
@@ -159,31 +152,27 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   qv::DistTable t;
   qv::porosity_column(qv::PORCALC::Mode::OnGrid, gs, cp, n, t0, t.poros);
 
-  double total = 0;
-  for (int i = n; i >= 1; --i) {
-    q[i] = static_cast<float>(static_cast<double>(cp[i]) - cp[i + 1]);
-    a[i] = qv::stored_float(static_cast<double>(qv::kPi) * d[i] * d[i]);  // v(i) is formed from the 4-byte a(i)
-    v[i] = static_cast<float>(static_cast<double>(a[i]) * d[i] / 6);
-    total += q[i];
-  }
-  const float tot = static_cast<float>(total);
-
+  // Every class shares in the total, the extrapolated finest point's too;
+  // that point's class is then left out of the table.
+  const int shared = n;
   if (grid.finest_extrapolated) --n;
-
-  double csa = 0, cnum = 0;
+  const qv::Column mean_size = qv::class_mean_sizes(gs, shared, shared);
+  const qv::ClassArithmetic kolver{.particle = qv::ParticleMeasure::VolumeFromRoundedArea,
+                                   .total_order = qv::SumOrder::FinestFirst,
+                                   .total = qv::TotalPrecision::FourBytes,
+                                   .percent = qv::PercentPrecision::FourBytes,
+                                   .empty = qv::EmptyDivisor::Divides};
+  const qv::ClassColumns c = qv::class_table(cp, mean_size, qv::ClassRange{.shared = shared, .written = n}, kolver,
+                                             qv::OneShapeFactor{shape_factor});
   for (int i = 1; i <= n; ++i) {
-    const float f = static_cast<float>(static_cast<double>(q[i]) / tot);
-    const double per_um3 = static_cast<double>(f) / v[i];
     t.size[i] = gs[i];
     t.cpft[i] = cp[i];
-    t.pct[i] = static_cast<float>(100.0 * f);
-    t.sa[i] = static_cast<float>(per_um3 * a[i] * shape_factor);
-    t.num[i] = static_cast<double>(1.0E12f) * per_um3;
-    csa += t.sa[i];
-    cnum += t.num[i];
-    t.csa[i] = static_cast<float>(csa);
-    t.cnum[i] = cnum;
   }
+  t.pct = c.percent;
+  t.sa = c.surface_area;
+  t.csa = c.cumulative_surface_area;
+  t.num = c.number;
+  t.cnum = c.cumulative_number;
   for (int i = n + 1; i <= qv::kMaxPoints + 1; ++i) t.poros[i] = 0;
   t.n = n;
   t.ssa = t.csa[n - 1];

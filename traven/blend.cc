@@ -1,6 +1,6 @@
 #include "traven/blend.h"
 
-#include <cmath>
+#include "common/classtable.h"
 
 namespace traven {
 
@@ -16,8 +16,6 @@ Fractions blend_fractions(const std::array<float, kMaxDistributions + 1>& percen
 }
 
 BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
-  constexpr float kFloor = 0.00001f;
-  constexpr float kPerCubicCentimetre = 1.0E12f;  // um**3 per cc
   const int n = grid.n;
   const int npts = grid.npts;
   BlendTable out;
@@ -28,54 +26,34 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
   for (int i = npts; i >= 1; --i) {
     double cp = 0;
     for (int k = 1; k <= n; ++k) cp += static_cast<double>(grid.cpft[k][i]) * fraction[k];
-    float stored = static_cast<float>(cp);
-    t.cpft[i] = stored <= kFloor ? kFloor : stored;
+    t.cpft[i] = qv::floored_cpft(static_cast<float>(cp));
     t.size[i] = grid.size[i];
   }
   t.cpft[npts + 1] = 0;
   t.size[npts + 1] = 0;
 
-  // Class mean sizes, particle area and volume.
-  std::array<double, qv::kMaxPoints + 2> area{}, volume{};
-  for (int i = 1; i <= npts; ++i) {
-    const float mean = i < npts ? static_cast<float>(std::sqrt(static_cast<double>(t.size[i]) * t.size[i + 1]))
-                                : static_cast<float>((static_cast<double>(t.size[i]) + 0) / 2);
-    area[i] = static_cast<double>(qv::kPi) * mean * mean;
-    volume[i] = area[i] * mean / 6;
-  }
-
-  // Class shares and their total.
-  qv::Column share{};
-  double total_sum = 0;
-  for (int i = npts; i >= 1; --i) {
-    share[i] = static_cast<float>(static_cast<double>(t.cpft[i]) - t.cpft[i + 1]);
-    total_sum += share[i];
-  }
-  const float total = static_cast<float>(total_sum);
-
   double average_sf = 0;
   for (int k = 1; k <= n; ++k) average_sf += static_cast<double>(fraction[k]) * grid.shape_factor[k];
   out.average_shape_factor = static_cast<float>(average_sf);
 
-  // Surface area with each component's own shape factor, number of particles
-  // and the running totals, coarsest class first.
-  double csa = 0;
-  double cnum = 0;
-  for (int i = 1; i < npts; ++i) {
-    double sa = 0;
-    for (int k = 1; k <= n; ++k) {
-      sa += (static_cast<double>(grid.cpft[k][i]) - grid.cpft[k][i + 1]) * fraction[k] / total /
-            volume[i] * area[i] * grid.shape_factor[k];
-    }
-    t.sa[i] = static_cast<float>(sa);
-    const float class_fraction = static_cast<float>(static_cast<double>(share[i]) / total);
-    t.num[i] = class_fraction / volume[i] * static_cast<double>(kPerCubicCentimetre);
-    csa += t.sa[i];
-    t.csa[i] = static_cast<float>(csa);
-    cnum += t.num[i];
-    t.cnum[i] = cnum;
-    t.pct[i] = 100 * static_cast<double>(class_fraction);  // written as evaluated, in double
-  }
+  // Every class shares in the total, the one below the finest size too; the
+  // table holds the classes between sizes, each component's particles with
+  // their own shape factor.
+  const qv::Column mean_size = qv::class_mean_sizes(t.size, npts, npts);
+  const qv::ClassArithmetic traven{.particle = qv::ParticleMeasure::Unrounded,
+                                   .total_order = qv::SumOrder::FinestFirst,
+                                   .total = qv::TotalPrecision::FourBytes,
+                                   .percent = qv::PercentPrecision::Double,
+                                   .empty = qv::EmptyDivisor::Divides};
+  const qv::ShapeFactorPerComponent components{
+      .components = n, .cpft = grid.cpft, .fraction = fraction, .shape_factor = grid.shape_factor};
+  const qv::ClassColumns c =
+      qv::class_table(t.cpft, mean_size, qv::ClassRange{.shared = npts, .written = npts - 1}, traven, components);
+  t.pct = c.percent;
+  t.sa = c.surface_area;
+  t.csa = c.cumulative_surface_area;
+  t.num = c.number;
+  t.cnum = c.cumulative_number;
   if (npts >= 2) {
     t.ssa = t.csa[npts - 1];
     t.zrx = t.cnum[npts - 1];

@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "common/classtable.h"
 #include "common/zentra_volm.h"
 
 namespace zrx {
 namespace {
 
 // Constants of the computation, 4-byte values used in double.
-constexpr float kPi = qv::kPi;
-constexpr float kPerCubicUmToPerCc = 1.0E12f;
 constexpr float kCutFirstStep = 0.1f;
 constexpr int kCutLevels = 4;  // steps 0.1, 0.01, 0.001, 0.0001
 
@@ -181,38 +180,27 @@ qv::Column porosity_column(Mode mode, const WorkingTable& w) {
   return poros;
 }
 
-qv::Column class_sizes(const WorkingTable& w) {
-  qv::Column g{};
-  for (int k = 1; k <= w.count - 1; ++k)
-    g[k] = static_cast<float>(std::sqrt(static_cast<double>(w.size[k]) * w.size[k + 1]));
-  return g;
-}
+qv::Column class_sizes(const WorkingTable& w) { return qv::class_mean_sizes(w.size, w.count, w.count - 1); }
 
 void evaluate_cut(const WorkingTable& w, const qv::Column& g, int k, float t, CutEvaluation& out) {
+  // Spheres; the shares are divided by their total as summed, in double, and
+  // a class without volume leaves a result without a value, which compute
+  // refuses.
+  const qv::ClassArithmetic zrx{.particle = qv::ParticleMeasure::RoundedAreaAndVolume,
+                                .total_order = qv::SumOrder::CoarsestFirst,
+                                .total = qv::TotalPrecision::Double,
+                                .percent = qv::PercentPrecision::FourBytes,
+                                .empty = qv::EmptyDivisor::Divides};
+  const qv::ClassColumns c =
+      qv::class_table(w.cpft, g, qv::ClassRange{.shared = k, .written = k, .finest_class_kept = t}, zrx, qv::Spheres{});
   out = CutEvaluation{};
   out.k = k;
   out.t = t;
-  double total = 0;
-  for (int j = 1; j <= k; ++j) {
-    double q = static_cast<double>(w.cpft[j]) - w.cpft[j + 1];
-    if (j == k) q *= t;
-    out.share[j] = static_cast<float>(q);
-    total += out.share[j];
-  }
-  double cs = 0, cn = 0;
-  for (int j = 1; j <= k; ++j) {
-    out.share[j] = static_cast<float>(out.share[j] / total);
-    const double gj = g[j];
-    const float volume_um3 = static_cast<float>(kPi * gj * gj * gj / 6);
-    const double per_um3 = out.share[j] / static_cast<double>(volume_um3);
-    // Per um**3 of solids times um**2 is m**2 per cm**3.
-    out.sa[j] = static_cast<float>(per_um3 * kPi * gj * gj);
-    cs += out.sa[j];
-    out.csa[j] = static_cast<float>(cs);
-    out.num[j] = per_um3 * kPerCubicUmToPerCc;
-    cn += out.num[j];
-    out.cnum[j] = cn;
-  }
+  out.share = c.fraction;
+  out.sa = c.surface_area;
+  out.csa = c.cumulative_surface_area;
+  out.num = c.number;
+  out.cnum = c.cumulative_number;
 }
 
 Cut cut_to_surface_area(const WorkingTable& w, float vsa) {
