@@ -1,5 +1,6 @@
 #include "common/classtable.h"
 
+#include <array>
 #include <cmath>
 
 namespace qv {
@@ -12,30 +13,34 @@ constexpr float kCubicUmPerCc = 1.0E12f;
 // vectoriser at -O2 otherwise carries the unrounded double of a particle's
 // volume into the particle count, and the files would then depend on how the
 // loop is compiled.
-struct Measured {
-  double area = 0, volume = 0;
-};
+using Doubles = std::array<double, kMaxPoints + 2>;
 
-Measured measure(ParticleMeasure how, float mean_size) {
-  const double d = mean_size;
-  Measured m;
+// The particle area and volume of classes 1..classes from their mean sizes.
+void measure(ParticleMeasure how, std::span<const float> mean_size, int classes, Doubles& area, Doubles& volume) {
   switch (how) {
     case ParticleMeasure::RoundedAreaAndVolume:
-      m.volume = stored_float(static_cast<double>(kPi) * d * d * d / 6.0);
-      m.area = stored_float(static_cast<double>(kPi) * d * d);
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
+        const double d = mean_size[i];
+        volume[i] = stored_float(static_cast<double>(kPi) * d * d * d / 6.0);
+        area[i] = stored_float(static_cast<double>(kPi) * d * d);
+      }
       break;
-    case ParticleMeasure::VolumeFromRoundedArea: {
-      const float area = stored_float(static_cast<double>(kPi) * d * d);
-      m.area = area;
-      m.volume = stored_float(static_cast<double>(area) * d / 6);
+    case ParticleMeasure::VolumeFromRoundedArea:
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
+        const double d = mean_size[i];
+        const float rounded_area = stored_float(static_cast<double>(kPi) * d * d);
+        area[i] = rounded_area;
+        volume[i] = stored_float(static_cast<double>(rounded_area) * d / 6);
+      }
       break;
-    }
     case ParticleMeasure::Unrounded:
-      m.area = static_cast<double>(kPi) * d * d;
-      m.volume = m.area * d / 6;
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
+        const double d = mean_size[i];
+        area[i] = static_cast<double>(kPi) * d * d;
+        volume[i] = area[i] * d / 6;
+      }
       break;
   }
-  return m;
 }
 
 }  // namespace
@@ -51,13 +56,13 @@ Column class_mean_sizes(std::span<const float> size, int points, int classes) {
 }
 
 template <class SurfaceArea>
-ClassColumns class_table(std::span<const float> cpft, std::span<const float> mean_size_um, const ClassRange& range,
-                         const ClassArithmetic& arithmetic, const SurfaceArea& surface_area) {
+void class_table(std::span<const float> cpft, std::span<const float> mean_size_um, const ClassRange& range,
+                 const ClassArithmetic& arithmetic, const SurfaceArea& surface_area, const ClassColumns& out) {
   const int shared = range.shared;
+  const auto written = static_cast<std::size_t>(range.written);
   const bool guarded = arithmetic.empty == EmptyDivisor::CountsNothing;
-  ClassColumns out;
 
-  Column share{};
+  std::array<float, kMaxPoints + 2> share;
   for (int i = 1; i <= shared; ++i) {
     const auto at = static_cast<std::size_t>(i);
     double q = static_cast<double>(cpft[at]) - cpft[at + 1];
@@ -74,38 +79,42 @@ ClassColumns class_table(std::span<const float> cpft, std::span<const float> mea
   }
   const double total = arithmetic.total == TotalPrecision::FourBytes ? stored_float(sum) : sum;
 
-  double csa = 0, cnum = 0;
-  for (int i = 1; i <= range.written; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    const float fraction = guarded && total == 0 ? 0.0f : stored_float(share[at] / total);
-    const Measured m = measure(arithmetic.particle, mean_size_um[at]);
-    ClassParticle c;
-    c.i = i;
-    c.mean_size_um = mean_size_um[at];
-    c.area_um2 = m.area;
-    c.volume_um3 = m.volume;
-    c.total = total;
-    c.particles_per_um3 = guarded && !(m.volume > 0) ? 0.0 : fraction / m.volume;
+  Doubles area, volume;
+  measure(arithmetic.particle, mean_size_um, range.written, area, volume);
 
-    out.fraction[at] = fraction;
-    out.percent[at] = arithmetic.percent == PercentPrecision::FourBytes ? stored_float(100.0 * fraction)
-                                                                        : 100.0 * fraction;
-    out.surface_area[at] = stored_float(surface_area.of(c));
-    out.number[at] = c.particles_per_um3 * static_cast<double>(kCubicUmPerCc);
-    csa += out.surface_area[at];
+  double csa = 0, cnum = 0;
+  for (std::size_t at = 1; at <= written; ++at) {
+    const float fraction = guarded && total == 0 ? 0.0f : stored_float(share[at] / total);
+    ClassParticle c;
+    c.i = static_cast<int>(at);
+    c.mean_size_um = mean_size_um[at];
+    c.area_um2 = area[at];
+    c.volume_um3 = volume[at];
+    c.total = total;
+    c.particles_per_um3 = guarded && !(volume[at] > 0) ? 0.0 : fraction / volume[at];
+
+    const float sa = stored_float(surface_area.of(c));
+    const double number = c.particles_per_um3 * static_cast<double>(kCubicUmPerCc);
+    csa += sa;
+    cnum += number;
+    if (!out.fraction.empty()) out.fraction[at] = fraction;
+    if (!out.percent.empty()) {
+      out.percent[at] = arithmetic.percent == PercentPrecision::FourBytes ? stored_float(100.0 * fraction)
+                                                                          : 100.0 * fraction;
+    }
+    out.surface_area[at] = sa;
     out.cumulative_surface_area[at] = static_cast<float>(csa);
-    cnum += out.number[at];
+    out.number[at] = number;
     out.cumulative_number[at] = cnum;
   }
-  return out;
 }
 
-template ClassColumns class_table<OneShapeFactor>(std::span<const float>, std::span<const float>, const ClassRange&,
-                                                  const ClassArithmetic&, const OneShapeFactor&);
-template ClassColumns class_table<Spheres>(std::span<const float>, std::span<const float>, const ClassRange&,
-                                           const ClassArithmetic&, const Spheres&);
-template ClassColumns class_table<ShapeFactorPerComponent>(std::span<const float>, std::span<const float>,
-                                                           const ClassRange&, const ClassArithmetic&,
-                                                           const ShapeFactorPerComponent&);
+template void class_table<OneShapeFactor>(std::span<const float>, std::span<const float>, const ClassRange&,
+                                          const ClassArithmetic&, const OneShapeFactor&, const ClassColumns&);
+template void class_table<Spheres>(std::span<const float>, std::span<const float>, const ClassRange&,
+                                   const ClassArithmetic&, const Spheres&, const ClassColumns&);
+template void class_table<ShapeFactorPerComponent>(std::span<const float>, std::span<const float>, const ClassRange&,
+                                                   const ClassArithmetic&, const ShapeFactorPerComponent&,
+                                                   const ClassColumns&);
 
 }  // namespace qv

@@ -129,14 +129,16 @@ struct ShapeFactorPerComponent {
   }
 };
 
-// The columns of classes 1..written; every other element is 0.
+// Where the columns of classes 1..written go: the caller's arrays, indexed
+// from 1 as the table's; their other elements are left as they are. A
+// column not wanted is an empty span.
 struct ClassColumns {
-  Column fraction{};                  // the class's share of the total, 4 bytes
-  Column8 percent{};                  // 100 times the fraction, held as PercentPrecision says
-  Column surface_area{};              // m**2 per cc of solids
-  Column cumulative_surface_area{};   // running total from class 1, rounded to 4 bytes
-  Column8 number{};                   // particles per cc of solids
-  Column8 cumulative_number{};        // running total from class 1
+  std::span<float> fraction;                 // the class's share of the total
+  std::span<double> percent;                 // 100 times the fraction, held as PercentPrecision says
+  std::span<float> surface_area;             // m**2 per cc of solids
+  std::span<float> cumulative_surface_area;  // running total from class 1, rounded to 4 bytes
+  std::span<double> number;                  // particles per cc of solids
+  std::span<double> cumulative_number;       // running total from class 1
 };
 
 // The class table of a CPFT (points 1..range.shared+1, the last being the
@@ -147,16 +149,15 @@ struct ClassColumns {
 // running totals are summed in double from class 1, each stored element
 // rounded as its column holds it.
 template <class SurfaceArea>
-ClassColumns class_table(std::span<const float> cpft, std::span<const float> mean_size_um, const ClassRange& range,
-                         const ClassArithmetic& arithmetic, const SurfaceArea& surface_area);
+void class_table(std::span<const float> cpft, std::span<const float> mean_size_um, const ClassRange& range,
+                 const ClassArithmetic& arithmetic, const SurfaceArea& surface_area, const ClassColumns& out);
 
-extern template ClassColumns class_table<OneShapeFactor>(std::span<const float>, std::span<const float>,
-                                                         const ClassRange&, const ClassArithmetic&,
-                                                         const OneShapeFactor&);
-extern template ClassColumns class_table<Spheres>(std::span<const float>, std::span<const float>, const ClassRange&,
-                                                  const ClassArithmetic&, const Spheres&);
-extern template ClassColumns class_table<ShapeFactorPerComponent>(std::span<const float>, std::span<const float>,
-                                                                  const ClassRange&, const ClassArithmetic&,
-                                                                  const ShapeFactorPerComponent&);
+extern template void class_table<OneShapeFactor>(std::span<const float>, std::span<const float>, const ClassRange&,
+                                                 const ClassArithmetic&, const OneShapeFactor&, const ClassColumns&);
+extern template void class_table<Spheres>(std::span<const float>, std::span<const float>, const ClassRange&,
+                                          const ClassArithmetic&, const Spheres&, const ClassColumns&);
+extern template void class_table<ShapeFactorPerComponent>(std::span<const float>, std::span<const float>,
+                                                          const ClassRange&, const ClassArithmetic&,
+                                                          const ShapeFactorPerComponent&, const ClassColumns&);
 
 }  // namespace qv

@@ -238,13 +238,13 @@ DistTable compute_table(const Column& size, const Column& cpft, int n, float sha
                                .total = TotalPrecision::FourBytes,
                                .percent = PercentPrecision::FourBytes,
                                .empty = EmptyDivisor::CountsNothing};
-  const ClassColumns c = class_table(t.cpft, mean_size, ClassRange{.shared = n, .written = n}, datumo,
-                                     OneShapeFactor{shape_factor});
-  t.pct = c.percent;
-  t.sa = c.surface_area;
-  t.csa = c.cumulative_surface_area;
-  t.num = c.number;
-  t.cnum = c.cumulative_number;
+  class_table(t.cpft, mean_size, ClassRange{.shared = n, .written = n}, datumo, OneShapeFactor{shape_factor},
+              ClassColumns{.fraction = {},
+                           .percent = t.pct,
+                           .surface_area = t.sa,
+                           .cumulative_surface_area = t.csa,
+                           .number = t.num,
+                           .cumulative_number = t.cnum});
   // The CPFT column rebuilt from the class shares is the input itself when
   // the table starts at 100 %; only otherwise is it rebuilt.
   if (t.cpft[1] != 100) {

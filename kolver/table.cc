@@ -162,17 +162,18 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
                                    .total = qv::TotalPrecision::FourBytes,
                                    .percent = qv::PercentPrecision::FourBytes,
                                    .empty = qv::EmptyDivisor::Divides};
-  const qv::ClassColumns c = qv::class_table(cp, mean_size, qv::ClassRange{.shared = shared, .written = n}, kolver,
-                                             qv::OneShapeFactor{shape_factor});
+  qv::class_table(cp, mean_size, qv::ClassRange{.shared = shared, .written = n}, kolver,
+                  qv::OneShapeFactor{shape_factor},
+                  qv::ClassColumns{.fraction = {},
+                                   .percent = t.pct,
+                                   .surface_area = t.sa,
+                                   .cumulative_surface_area = t.csa,
+                                   .number = t.num,
+                                   .cumulative_number = t.cnum});
   for (int i = 1; i <= n; ++i) {
     t.size[i] = gs[i];
     t.cpft[i] = cp[i];
   }
-  t.pct = c.percent;
-  t.sa = c.surface_area;
-  t.csa = c.cumulative_surface_area;
-  t.num = c.number;
-  t.cnum = c.cumulative_number;
   for (int i = n + 1; i <= qv::kMaxPoints + 1; ++i) t.poros[i] = 0;
   t.n = n;
   t.ssa = t.csa[n - 1];

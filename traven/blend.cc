@@ -47,13 +47,13 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
                                    .empty = qv::EmptyDivisor::Divides};
   const qv::ShapeFactorPerComponent components{
       .components = n, .cpft = grid.cpft, .fraction = fraction, .shape_factor = grid.shape_factor};
-  const qv::ClassColumns c =
-      qv::class_table(t.cpft, mean_size, qv::ClassRange{.shared = npts, .written = npts - 1}, traven, components);
-  t.pct = c.percent;
-  t.sa = c.surface_area;
-  t.csa = c.cumulative_surface_area;
-  t.num = c.number;
-  t.cnum = c.cumulative_number;
+  qv::class_table(t.cpft, mean_size, qv::ClassRange{.shared = npts, .written = npts - 1}, traven, components,
+                  qv::ClassColumns{.fraction = {},
+                                   .percent = t.pct,
+                                   .surface_area = t.sa,
+                                   .cumulative_surface_area = t.csa,
+                                   .number = t.num,
+                                   .cumulative_number = t.cnum});
   if (npts >= 2) {
     t.ssa = t.csa[npts - 1];
     t.zrx = t.cnum[npts - 1];

@@ -191,16 +191,16 @@ void evaluate_cut(const WorkingTable& w, const qv::Column& g, int k, float t, Cu
                                 .total = qv::TotalPrecision::Double,
                                 .percent = qv::PercentPrecision::FourBytes,
                                 .empty = qv::EmptyDivisor::Divides};
-  const qv::ClassColumns c =
-      qv::class_table(w.cpft, g, qv::ClassRange{.shared = k, .written = k, .finest_class_kept = t}, zrx, qv::Spheres{});
   out = CutEvaluation{};
   out.k = k;
   out.t = t;
-  out.share = c.fraction;
-  out.sa = c.surface_area;
-  out.csa = c.cumulative_surface_area;
-  out.num = c.number;
-  out.cnum = c.cumulative_number;
+  qv::class_table(w.cpft, g, qv::ClassRange{.shared = k, .written = k, .finest_class_kept = t}, zrx, qv::Spheres{},
+                  qv::ClassColumns{.fraction = out.share,
+                                   .percent = {},
+                                   .surface_area = out.sa,
+                                   .cumulative_surface_area = out.csa,
+                                   .number = out.num,
+                                   .cumulative_number = out.cnum});
 }
 
 Cut cut_to_surface_area(const WorkingTable& w, float vsa) {
