@@ -67,18 +67,19 @@ std::optional<FitRange> ask_range(qv::Console& con, const Rows& rows) {
 // form, then the rows beside the stored fit.
 void show_results(qv::Console& con, const Rows& rows, const FitOutcome& outcome) {
   con.message("The pattern search's result:");
-  if (const auto& p = outcome.pattern) {
+  if (const qv::Checked<FitResult>& p = outcome.pattern) {
     con.write("/,/,/,1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",F5.3,\" n=\",F6.4,\" SUM SQS=\",D15.8,/,/,/", p->point.dl_um,
               p->point.ds_um, p->point.n, static_cast<float>(p->sum_of_squares));
   } else {
-    con.message("no fit: " + outcome.pattern_refusal + ".");
+    con.message("no fit: " + p.refusal().message + ".");
   }
   con.message("The least-squares minimum of the same sum, from several starts:");
-  if (const auto& f = outcome.refined; f && outcome.refined_refusal.empty()) {
+  if (const auto& f = outcome.refined; f && outcome.refined_fit) {
     con.write("1X,\" LEAST SQS DL=\",F10.3,\" Ds=\",A5,\" n=\",F6.4,\" SUM SQS=\",D15.8", f->point.dl_um,
               qv::ds_field(f->point.ds_um), f->point.n, f->sum_of_squares);
   } else {
-    con.message(outcome.refined ? "no fit: " + outcome.refined_refusal + "." : "no fit: no row to start from.");
+    con.message(outcome.refined ? "no fit: " + outcome.refined_fit.refusal().message + "."
+                                : "no fit: no row to start from.");
   }
   con.message(outcome.refined_stored ? "The refined fit is stored on the count line."
                                      : "The pattern search's result is stored: the refined sum is not below it.");
@@ -104,7 +105,7 @@ void treat_file(qv::Console& con, Progress& progress) {
   const FitOutcome outcome = fit(file.rows, range, progress);
   if (!outcome.result) {
     con.message("No fit for " + name + ":");
-    con.message(outcome.refusal + ".");
+    con.message(outcome.result.refusal().message + ".");
     con.message("The file is left as it was.");
     return;
   }

@@ -332,8 +332,7 @@ void Progress::count(const Evaluation& e) {
   if (trace) trace(e);
 }
 
-void start_search(const Rows& rows, Progress& progress, StartValues& out) {
-  const ReferenceRows ref = reference_rows(rows);
+void start_search(const Rows& rows, const ReferenceRows& ref, Progress& progress, StartValues& out) {
   out.reference = ref;
   const auto& x = rows.size_um;
   const auto& y = rows.cpft;
@@ -389,17 +388,19 @@ void start_search(const Rows& rows, Progress& progress, StartValues& out) {
   if (const float back = sub(p.ds_um, h_ds); back > 0) p.ds_um = back;
 }
 
-std::string result_problem(const FitResult& r) {
+qv::Checked<void> check_result(const FitResult& r) {
   const ZvPoint& p = r.point;
   const std::string at = "the best fit the search finds (DL=" + number(p.dl_um) + " um, Ds=" + number(p.ds_um) +
                          " um, n=" + number(p.n) + ")";
-  if (!(p.n > 0)) return at + " has n at or below 0, where no Z-V distribution lies";
-  if (!(p.ds_um < p.dl_um)) return at + " has Ds not below DL";
-  if (!(r.sum_of_squares < 100))
-    return at + " leaves the model without a value at a fitted row (SUM SQS " + number(r.sum_of_squares) + ")";
+  if (!(p.n > 0)) return qv::Refusal{at + " has n at or below 0, where no Z-V distribution lies"};
+  if (!(p.ds_um < p.dl_um)) return qv::Refusal{at + " has Ds not below DL"};
+  if (!(r.sum_of_squares < 100)) {
+    return qv::Refusal{at + " leaves the model without a value at a fitted row (SUM SQS " +
+                       number(r.sum_of_squares) + ")"};
+  }
   if (qv::fitted_count_line(1, p.dl_um, p.ds_um, p.n, r.sum_of_squares).find('*') != std::string::npos)
-    return at + " has a value the count line's fields can't hold";
-  return {};
+    return qv::Refusal{at + " has a value the count line's fields can't hold"};
+  return qv::passed();
 }
 
 FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
@@ -480,66 +481,65 @@ FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& st
   return r;
 }
 
-FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
-                          Progress& progress) {
-  FitOutcome outcome;
+qv::Checked<FitResult> pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+                                      Progress& progress) {
   const FitResult r = pattern_search_end(rows, range, start, regime, progress);
-  if (std::string why = result_problem(r); !why.empty()) {
-    outcome.refusal = std::move(why);
-    return outcome;
-  }
-  outcome.result = r;
-  return outcome;
+  if (const qv::Checked<void> judged = check_result(r); !judged) return judged.refusal();
+  return r;
 }
 
 FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& progress) {
   FitOutcome outcome;
   if (rows.count < 1) {
-    outcome.refusal = "the file holds no rows";
+    outcome.result = qv::Refusal{"the file holds no rows"};
     return outcome;
   }
   const ReferenceRows ref = reference_rows(rows);
   if (ref.j25 == 0) {
-    outcome.refusal = "no row has a CPFT above 0: there is nothing to fit";
+    outcome.result = qv::Refusal{"no row has a CPFT above 0: there is nothing to fit"};
     return outcome;
   }
   const FitRange range = clamp_range(rows, typed_range ? *typed_range : FitRange{ref.i1, ref.i2});
   if (!has_measured_row(rows, range)) {
-    outcome.refusal = typed_range ? "the size range holds no row with a CPFT above 0: there is nothing to fit"
-                                  : "no row between 1 % and " + number(ref.limit) +
-                                        " % CPFT: there is nothing to fit";
+    outcome.result = qv::Refusal{typed_range
+                                     ? "the size range holds no row with a CPFT above 0: there is nothing to fit"
+                                     : "no row between 1 % and " + number(ref.limit) +
+                                           " % CPFT: there is nothing to fit"};
     return outcome;
   }
 
   StartValues start;
-  start_search(rows, progress, start);
+  start_search(rows, ref, progress, start);
   const int regime = start.point.dl_um > 100 ? 2 : 1;
   ZvPoint center = start.point;
   center.dl_um = std::trunc(center.dl_um);
 
   FitResult end = pattern_search_end(rows, range, center, regime, progress);
   end.start = start;
-  outcome.pattern_refusal = result_problem(end);
-  if (outcome.pattern_refusal.empty()) outcome.pattern = end;
+  if (const qv::Checked<void> judged = check_result(end)) {
+    outcome.pattern = end;
+  } else {
+    outcome.pattern = judged.refusal();
+  }
 
   if (const auto refined = refine(rows, range, outcome.pattern ? std::optional(end.point) : std::nullopt)) {
     FitResult r = end;
     r.point = refined->point;
     r.sum_of_squares = refined->sum_of_squares;
     outcome.refined = r;
-    outcome.refined_refusal = result_problem(r);
+    outcome.refined_fit = check_result(r);
   }
-  const bool refined_fits = outcome.refined && outcome.refined_refusal.empty();
+  const bool refined_fits = outcome.refined && outcome.refined_fit;
   if (outcome.pattern) {
     const ZvPoint written = as_written(outcome.pattern->point);
     const double pattern_sum = sum_of_squares_double(rows, range, written.dl_um, written.ds_um, written.n);
     outcome.refined_stored = refined_fits && outcome.refined->sum_of_squares <= pattern_sum;
-    outcome.result = outcome.refined_stored ? outcome.refined : outcome.pattern;
+    outcome.result = outcome.refined_stored ? qv::Checked<FitResult>(*outcome.refined) : outcome.pattern;
   } else if (refined_fits) {
     outcome.refined_stored = true;
-    outcome.result = outcome.refined;
+    outcome.result = *outcome.refined;
   } else {
-    outcome.refusal = outcome.refined ? outcome.refined_refusal : outcome.pattern_refusal;
+    outcome.result = outcome.refined ? outcome.refined_fit.refusal() : outcome.pattern.refusal();
   }
   return outcome;
 }

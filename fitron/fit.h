@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/distribution.h"
 
@@ -170,28 +171,28 @@ struct FitResult {
 // these rows can't be fitted (a sentence for the user; nothing about the
 // file is changed); and the two searches' own results for the screen.
 struct FitOutcome {
-  std::optional<FitResult> result;
-  std::string refusal;
-  // The pattern search's result when it is a fit, else why it is not.
-  std::optional<FitResult> pattern;
-  std::string pattern_refusal;
+  qv::Checked<FitResult> result = qv::Refusal{};
+  // The pattern search's result when it is a fit, else why it is not (no
+  // words when the rows were refused before it ran).
+  qv::Checked<FitResult> pattern = qv::Refusal{};
   // The refinement's result as written (its sum in double), when it ran,
-  // and why it is not a fit (empty when it is).
+  // and whether it is a fit.
   std::optional<FitResult> refined;
-  std::string refined_refusal;
+  qv::Checked<void> refined_fit;
   bool refined_stored = false;  // the refinement's result is the one stored
 };
 
 // The start search: Ds from row i1, DL from the start line (or from the last
-// row's CPFT), n fitted at row j25, the DL descent, Ds fitted at row i1. Its
-// loops run at most 100 000 rounds in all; at the bound it stops and the
-// values reached are the start.
-void start_search(const Rows& rows, Progress& progress, StartValues& out);
+// row's CPFT), n fitted at row j25, the DL descent, Ds fitted at row i1, with
+// reference the rows' reference rows (reference_rows). Its loops run at most
+// 100 000 rounds in all; at the bound it stops and the values reached are the
+// start.
+void start_search(const Rows& rows, const ReferenceRows& reference, Progress& progress, StartValues& out);
 
-// What is wrong with a result, as a sentence for the user, or an empty text:
-// n at or below 0, Ds not below DL, a fitted row where the model has no
-// value (a sum of 100 or more), a value the count line can't hold.
-std::string result_problem(const FitResult& r);
+// Whether a result is a fit. Refused, with a sentence for the user, for n at
+// or below 0, Ds not below DL, a fitted row where the model has no value (a
+// sum of 100 or more), a value the count line can't hold.
+qv::Checked<void> check_result(const FitResult& r);
 
 // The point and sum at which the eleven stages of the pattern search end,
 // from a start point, before the result is judged.
@@ -200,8 +201,8 @@ FitResult pattern_search_end(const Rows& rows, FitRange range, const ZvPoint& st
 
 // The eleven stages of the pattern search from a start point. Points where
 // the model has no value (n = 0, powers beyond 4 bytes) take the penalty
-// and the search goes on; only the result is judged (result_problem).
-FitOutcome pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
+// and the search goes on; only the result is judged (check_result).
+qv::Checked<FitResult> pattern_search(const Rows& rows, FitRange range, const ZvPoint& start, int regime,
                           Progress& progress);
 
 // The whole fit: start search over its own rows, then the pattern search over

@@ -62,7 +62,7 @@ TEST_F(FitronDialogue, IntroductionThenTheFitOverATypedRange) {
 
   const auto rows = fitron::parse_data_file("X", lines).rows;
   const auto fit = expected_fit(lines, fitron::range_from_limits(rows, 2, 20));
-  ASSERT_TRUE(fit.result.has_value());
+  ASSERT_TRUE(fit.result.ok());
   const auto after = qv::read_text_lines("QV0001.DAT");
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ((*after)[1], fitron::fitted_count_line(28, fit.result->point, fit.result->sum_of_squares));

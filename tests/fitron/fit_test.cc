@@ -91,7 +91,7 @@ TEST(StartValues, TheSearchStartsFromTheLineThroughJ25AndI2) {
   Progress progress;
   progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
   fitron::StartValues start;
-  fitron::start_search(rows, progress, start);
+  fitron::start_search(rows, fitron::reference_rows(rows), progress, start);
   EXPECT_FALSE(start.rounds_ran_out);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().stage, 0);
@@ -107,7 +107,7 @@ TEST(StartValues, OneReferenceRowFallsBackToTheLastCpft) {
   Progress progress;
   progress.trace = [&](const fitron::Evaluation& e) { seen.push_back(e); };
   fitron::StartValues start;
-  fitron::start_search(rows, progress, start);
+  fitron::start_search(rows, fitron::reference_rows(rows), progress, start);
   EXPECT_FALSE(start.rounds_ran_out);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().point.dl_um, 120.0f);
@@ -128,7 +128,7 @@ TEST(Fit, ZvDistributionsFitBackToTheirParameters) {
     const Rows rows = zv_rows(c.dl, c.ds, c.n);
     Progress progress;
     const auto outcome = fitron::fit(rows, std::nullopt, progress);
-    ASSERT_TRUE(outcome.pattern.has_value()) << c.dl << " " << outcome.pattern_refusal;
+    ASSERT_TRUE(outcome.pattern.ok()) << c.dl << " " << outcome.pattern.refusal().message;
     const auto& r = *outcome.pattern;
     SCOPED_TRACE(testing::Message() << "Z-V " << c.dl << "/" << c.ds << "/" << c.n << " fitted " << r.point.dl_um
                                     << "/" << r.point.ds_um << "/" << r.point.n);
@@ -162,7 +162,7 @@ TEST(Fit, AboveOneHundredMicronsDlHoldsStillInFiveStages) {
   const Rows rows = zv_rows(1000, 10, 0.3);
   Trace trace;
   const auto outcome = fitron::fit(rows, std::nullopt, trace.progress);
-  ASSERT_TRUE(outcome.pattern.has_value());
+  ASSERT_TRUE(outcome.pattern.ok());
   EXPECT_EQ(outcome.pattern->regime, 2);
   for (int stage : {1, 2, 5, 8, 9}) EXPECT_EQ(trace.dl_in_stage(stage).size(), 1u) << "stage " << stage;
   for (int stage : {3, 4, 6, 7, 10, 11}) {
@@ -178,18 +178,18 @@ TEST(PatternSearch, NeverEvaluatesAPointWithDsAtOrAboveDl) {
   // points with Ds >= DL (DL 1 um with Ds 1 and 1.1 um).
   const Rows rows = zv_rows(10, 0.1, 1.2);
   Trace trace;
-  const auto outcome = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{2, 1, 0.5f}, 1, trace.progress);
-  ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
+  const auto searched = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{2, 1, 0.5f}, 1, trace.progress);
+  ASSERT_TRUE(searched.ok()) << searched.refusal().message;
   ASSERT_FALSE(trace.all.empty());
   for (const auto& e : trace.all) EXPECT_LT(e.point.ds_um, e.point.dl_um) << e.stage;
-  EXPECT_LT(outcome.result->point.ds_um, outcome.result->point.dl_um);
+  EXPECT_LT(searched->point.ds_um, searched->point.dl_um);
 }
 
 TEST(PatternSearch, RefusesWhenNoPointHasDsBelowDl) {
   const Rows rows = zv_rows(10, 0.1, 1.2);
   Progress progress;
-  const auto outcome = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{0.5f, 3, 0.5f}, 1, progress);
-  EXPECT_FALSE(outcome.result.has_value());
+  const auto searched = fitron::pattern_search(rows, {1, rows.count}, ZvPoint{0.5f, 3, 0.5f}, 1, progress);
+  EXPECT_FALSE(searched.ok());
   EXPECT_EQ(progress.evaluations, 0);
 }
 
@@ -213,7 +213,7 @@ TEST(PatternSearch, OnTiesTheEarlierPointStaysBest) {
     EXPECT_NEAR(end.point.n, c.end.n, 1e-5) << c.regime;
     EXPECT_EQ(end.sum_of_squares, 100.0f);
     // A result where a fitted row takes the penalty is not a fit.
-    EXPECT_FALSE(fitron::pattern_search(rows, {1, 1}, c.start, c.regime, progress).result.has_value());
+    EXPECT_FALSE(fitron::pattern_search(rows, {1, 1}, c.start, c.regime, progress).ok());
   }
 }
 
@@ -279,10 +279,10 @@ TEST(PatternSearch, AgreesWithTheLiteralSearch) {
       const FitRange range{ref.i1, ref.i2};
       Progress progress;
       const auto fast = fitron::pattern_search(rows, range, start, regime, progress);
-      ASSERT_TRUE(fast.result.has_value()) << fast.refusal;
+      ASSERT_TRUE(fast.ok()) << fast.refusal().message;
       const auto literal = literal_pattern_search(rows, range, start, regime);
-      EXPECT_EQ(fast.result->point, literal.point) << t.dl << " trial " << trial;
-      EXPECT_EQ(fast.result->sum_of_squares, literal.sum_of_squares) << t.dl << " trial " << trial;
+      EXPECT_EQ(fast->point, literal.point) << t.dl << " trial " << trial;
+      EXPECT_EQ(fast->sum_of_squares, literal.sum_of_squares) << t.dl << " trial " << trial;
     }
   }
 }
@@ -385,13 +385,15 @@ TEST(PatternSearch, TakesTheSameStepsWhetherEverySumIsTracedOrNot) {
     const auto b = fitron::fit(rows, std::nullopt, traced);
     EXPECT_EQ(plain.evaluations, traced.evaluations);
     EXPECT_EQ(sums, traced.evaluations);
-    ASSERT_EQ(a.pattern.has_value(), b.pattern.has_value());
-    EXPECT_EQ(a.pattern_refusal, b.pattern_refusal);
+    ASSERT_EQ(a.pattern.ok(), b.pattern.ok());
+    if (!a.pattern) {
+      EXPECT_EQ(a.pattern.refusal(), b.pattern.refusal());
+    }
     if (a.pattern) {
       EXPECT_EQ(a.pattern->point, b.pattern->point);
       EXPECT_EQ(a.pattern->sum_of_squares, b.pattern->sum_of_squares);
     }
-    ASSERT_EQ(a.result.has_value(), b.result.has_value());
+    ASSERT_EQ(a.result.ok(), b.result.ok());
     if (a.result) {
       EXPECT_EQ(a.result->point, b.result->point);
       EXPECT_EQ(a.result->sum_of_squares, b.result->sum_of_squares);
@@ -432,8 +434,9 @@ TEST(Fit, RefusesWhatCantBeFitted) {
     Progress progress;
     const auto outcome = fitron::fit(c.rows, c.range, progress);
     // The pattern search's own result (the refinement may still fit some).
-    EXPECT_FALSE(outcome.pattern.has_value()) << c.what;
-    const std::string& why = outcome.pattern_refusal.empty() ? outcome.refusal : outcome.pattern_refusal;
+    EXPECT_FALSE(outcome.pattern.ok()) << c.what;
+    const std::string& why = outcome.pattern.refusal().message.empty() ? outcome.result.refusal().message
+                                                                       : outcome.pattern.refusal().message;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
   }
 }

@@ -86,12 +86,12 @@ TEST(Refinement, ReachesTheMinimumOnModelFiles) {
     fitron::Progress progress;
     const auto outcome = fitron::fit(rows, std::nullopt, progress);
     if (outcome.pattern) {
-      ASSERT_TRUE(outcome.result.has_value()) << "the pattern search fits this file";
+      ASSERT_TRUE(outcome.result.ok()) << "the pattern search fits this file";
       EXPECT_LE(outcome.result->sum_of_squares, written_sum(rows, outcome.pattern->range, outcome.pattern->point));
     }
-    ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
+    ASSERT_TRUE(outcome.result.ok()) << outcome.result.refusal().message;
     const auto& r = *outcome.result;
-    EXPECT_TRUE(fitron::result_problem(r).empty()) << fitron::result_problem(r);
+    EXPECT_TRUE(fitron::check_result(r)) << fitron::check_result(r).refusal().message;
     ASSERT_TRUE(outcome.refined.has_value());
     const auto& refined = *outcome.refined;
     // The refined sum is the sum at its values as written.
@@ -172,8 +172,8 @@ TEST(Refinement, FitsABimodalBlendAndASedimentationFile) {
     ASSERT_GT(s.rows.count, 5);
     fitron::Progress progress;
     const auto outcome = fitron::fit(s.rows, std::nullopt, progress);
-    ASSERT_TRUE(outcome.result.has_value()) << outcome.refusal;
-    EXPECT_TRUE(fitron::result_problem(*outcome.result).empty());
+    ASSERT_TRUE(outcome.result.ok()) << outcome.result.refusal().message;
+    EXPECT_TRUE(fitron::check_result(*outcome.result));
     if (outcome.pattern) {
       EXPECT_LE(outcome.result->sum_of_squares,
                 written_sum(s.rows, outcome.pattern->range, outcome.pattern->point) + 0.0);

@@ -24,7 +24,7 @@ TEST(PatternSearch, GoesOnThroughNAtOrBelowZero) {
   const fitron::Rows rows = model_rows({Model::ZentraVolm, 280.646f, 43.1256f, 0.313f, 2.66f});
   fitron::Progress progress;
   const auto outcome = fitron::fit(rows, std::nullopt, progress);
-  ASSERT_TRUE(outcome.pattern.has_value()) << outcome.pattern_refusal;
+  ASSERT_TRUE(outcome.pattern.ok()) << outcome.pattern.refusal().message;
   const auto& r = *outcome.pattern;
   const std::string line = fitron::fitted_count_line(rows.count, r.point, r.sum_of_squares);
   EXPECT_EQ(line.substr(22, 31), "DL=   281.000 Ds=43.14 n=0.3110") << line;
@@ -75,11 +75,12 @@ TEST(Fit, DataEntryModelsFitOrAreRefusedForTheirResult) {
     fitron::Progress progress;
     const auto outcome = fitron::fit(rows, std::nullopt, progress);
     if (c.expect == Expect::RefusedNAtOrBelow0) {
-      EXPECT_FALSE(outcome.pattern.has_value());
-      EXPECT_NE(outcome.pattern_refusal.find("has n at or below 0"), std::string::npos) << outcome.pattern_refusal;
+      EXPECT_FALSE(outcome.pattern.ok());
+      const std::string& why = outcome.pattern.refusal().message;
+      EXPECT_NE(why.find("has n at or below 0"), std::string::npos) << why;
       continue;
     }
-    ASSERT_TRUE(outcome.pattern.has_value()) << outcome.pattern_refusal;
+    ASSERT_TRUE(outcome.pattern.ok()) << outcome.pattern.refusal().message;
     const auto& r = *outcome.pattern;
     EXPECT_GT(r.point.n, 0);
     EXPECT_LT(r.point.ds_um, r.point.dl_um);
@@ -105,13 +106,13 @@ TEST(StartSearch, ItsLoopsStopAtTheirBoundAndTheFitGoesOn) {
   for (const auto& c : cases) {
     fitron::Progress progress;
     fitron::StartValues start;
-    fitron::start_search(c.rows, progress, start);
+    fitron::start_search(c.rows, fitron::reference_rows(c.rows), progress, start);
     EXPECT_TRUE(start.rounds_ran_out) << c.what;
     const auto outcome = fitron::fit(c.rows, std::nullopt, progress);
     if (outcome.result) {
-      EXPECT_TRUE(fitron::result_problem(*outcome.result).empty()) << c.what;
+      EXPECT_TRUE(fitron::check_result(*outcome.result)) << c.what;
     } else {
-      EXPECT_NE(outcome.refusal.find("the best fit the search finds"), std::string::npos) << c.what;
+      EXPECT_NE(outcome.result.refusal().message.find("the best fit the search finds"), std::string::npos) << c.what;
     }
   }
 }
