@@ -34,20 +34,22 @@ const char* const kHelp[] = {
 
 enum class Output { Blocks, Csv, Table };
 
-std::variant<qv::QvTable, Refusal> read_table(const fs::path& path, const std::string& shown) {
+qv::Checked<qv::QvTable> read_table(const fs::path& path, const std::string& shown) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (!fs::exists(st)) return Refusal{shown + ": no such file"};
-  if (fs::is_directory(st)) return Refusal{shown + ": a directory, not a QV data file"};
+  if (!fs::exists(st)) return qv::Refusal{shown + ": no such file"};
+  if (fs::is_directory(st)) return qv::Refusal{shown + ": a directory, not a QV data file"};
   const auto lines = qv::read_text_lines(path);
-  if (!lines) return Refusal{shown + ": can't be opened for reading"};
+  if (!lines) return qv::Refusal{shown + ": can't be opened for reading"};
   try {
     qv::QvTable t = qv::read_qv_table(shown, *lines);
-    int line = 0;
-    if (const auto problem = table_order_problem(t, &line)) throw qv::FileFormatError(shown, line, *problem);
+    if (const qv::Checked<void> order = check_table_order(t); !order) {
+      const qv::Refusal& why = order.refusal();
+      throw qv::FileFormatError(shown, why.line, why.message);
+    }
     return t;
   } catch (const qv::FileFormatError& e) {
-    return Refusal{e.what(), e.line};
+    return qv::Refusal{e.what(), e.line};
   }
 }
 
@@ -58,12 +60,12 @@ fs::path in_dir(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
-std::variant<Summary, Refusal> summarise(const fs::path& path, const std::string& shown_name) {
-  auto read = read_table(path, shown_name);
-  if (auto* refusal = std::get_if<Refusal>(&read)) return *refusal;
+qv::Checked<Summary> summarise(const fs::path& path, const std::string& shown_name) {
+  qv::Checked<qv::QvTable> read = read_table(path, shown_name);
+  if (!read) return read.refusal();
   Summary s;
   s.name = shown_name;
-  s.table = std::get<qv::QvTable>(std::move(read));
+  s.table = std::move(*read);
   s.figures = compute_figures(s.table);
   return s;
 }
@@ -131,13 +133,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "qvstat: --table takes exactly one file\nTry 'qvstat --help' for more information.\n";
       return kBadUsage;
     }
-    auto read = read_table(in_dir(dir, files.front()), files.front());
-    if (auto* refusal = std::get_if<Refusal>(&read)) {
-      err << "qvstat: " << refusal->message << '\n';
+    const qv::Checked<qv::QvTable> read = read_table(in_dir(dir, files.front()), files.front());
+    if (!read) {
+      err << "qvstat: " << read.refusal().message << '\n';
       return kRefused;
     }
     out << table_csv_heading();
-    for (const std::string& row : table_csv_rows(std::get<qv::QvTable>(read))) out << row;
+    for (const std::string& row : table_csv_rows(*read)) out << row;
     return kAllRead;
   }
 
@@ -149,9 +151,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (mode == Output::Csv) out << figures_csv_heading();
   if (mode == Output::Blocks && logbook) out << logbook_heading() << '\n';
   for (const std::string& name : files) {
-    auto summary = summarise(in_dir(dir, name), name);
-    if (auto* refusal = std::get_if<Refusal>(&summary)) {
-      err << "qvstat: " << refusal->message << '\n';
+    const qv::Checked<Summary> summary = summarise(in_dir(dir, name), name);
+    if (!summary) {
+      const qv::Refusal& refusal = summary.refusal();
+      err << "qvstat: " << refusal.message << '\n';
       status = kRefused;
       if (mode == Output::Blocks && logbook) {
         // The header and count line read (that is how the file was listed);
@@ -163,11 +166,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         } catch (const qv::FileFormatError&) {
           // Listed because its header read; changed since: the line stays bare.
         }
-        out << logbook_unreadable_line(name, header_only, refusal->line) << '\n';
+        out << logbook_unreadable_line(name, header_only, refusal.line) << '\n';
       }
       continue;
     }
-    const Summary& s = std::get<Summary>(summary);
+    const Summary& s = *summary;
     if (mode == Output::Csv) {
       out << figures_csv_row(s);
     } else if (logbook) {

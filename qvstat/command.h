@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "common/checked.h"
 #include "qvstat/report.h"
 
 namespace qvstat {
@@ -17,15 +17,9 @@ constexpr int kAllRead = 0;
 constexpr int kRefused = 1;
 constexpr int kBadUsage = 2;
 
-// Why a file was refused: the message names the file and, where there is
-// one, the line (0 otherwise).
-struct Refusal {
-  std::string message;
-  int line = 0;
-};
-
-// Reads one file and computes its figures, or says why it can't.
-std::variant<Summary, Refusal> summarise(const std::filesystem::path& path, const std::string& shown_name);
+// Reads one file and computes its figures, or says why it can't: the
+// refusal's message names the file and, where there is one, the line.
+qv::Checked<Summary> summarise(const std::filesystem::path& path, const std::string& shown_name);
 
 // Whether a file's first two lines read as a QV data file's header line and
 // count line (the count alone or with FITRON's values, 1 to 100): the files

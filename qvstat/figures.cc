@@ -70,28 +70,30 @@ Figures compute_figures(const qv::QvTable& t) {
   return f;
 }
 
-std::optional<std::string> table_order_problem(const qv::QvTable& t, int* line) {
+qv::Checked<void> check_table_order(const qv::QvTable& t) {
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const qv::TableRow& r = t.rows[i];
-    *line = r.line;
     // The values as the file writes them.
     const auto shown = [&](double v) {
       for (int k = 0; k < 2; ++k)
         if (v == r.value[static_cast<std::size_t>(k)]) return r.text[static_cast<std::size_t>(k)];
       return qv::format_f(v, 1, 3);
     };
-    if (!(r.size() > 0)) return "the size " + shown(r.size()) + " um is not above 0";
-    if (!(r.cpft() >= 0 && r.cpft() <= 100)) return "the CPFT " + shown(r.cpft()) + " is not 0 to 100";
+    const auto refused = [&](std::string what) { return qv::Refusal{std::move(what), r.line}; };
+    if (!(r.size() > 0)) return refused("the size " + shown(r.size()) + " um is not above 0");
+    if (!(r.cpft() >= 0 && r.cpft() <= 100)) return refused("the CPFT " + shown(r.cpft()) + " is not 0 to 100");
     if (i == 0) continue;
     const qv::TableRow& before = t.rows[i - 1];
-    if (!(r.size() > before.size()))
-      return "the size " + shown(r.size()) + " um is not above the size " + before.text[0] +
-             " um of the row before: the rows run finest first";
-    if (r.cpft() < before.cpft())
-      return "the CPFT " + shown(r.cpft()) + " is below the CPFT " + before.text[1] +
-             " of the row before: the CPFT rises with the size";
+    if (!(r.size() > before.size())) {
+      return refused("the size " + shown(r.size()) + " um is not above the size " + before.text[0] +
+                     " um of the row before: the rows run finest first");
+    }
+    if (r.cpft() < before.cpft()) {
+      return refused("the CPFT " + shown(r.cpft()) + " is below the CPFT " + before.text[1] +
+                     " of the row before: the CPFT rises with the size");
+    }
   }
-  return std::nullopt;
+  return qv::passed();
 }
 
 }  // namespace qvstat

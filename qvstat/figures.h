@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/checked.h"
 #include "common/qvtable.h"
 
 namespace qvstat {
@@ -50,15 +51,15 @@ struct Figures {
 };
 
 // The figures of a table whose sizes rise and whose CPFTs don't fall (see
-// table_order_problem). D[3,2] = sum q / sum(q/d) and D[4,3] = sum q*d / sum q
+// check_table_order). D[3,2] = sum q / sum(q/d) and D[4,3] = sum q*d / sum q
 // over the table's classes, q the class's CPFT difference and d the
 // geometric mean of its bounds; the share below the finest size belongs to
 // no class, so it is left out and the classes renormalised.
 Figures compute_figures(const qv::QvTable& t);
 
-// Why a table's rows don't make a cumulative curve (nullopt when they do):
-// a size not above 0 or not above the row before, a CPFT outside 0..100 or
-// below the row before. Names the file line in *line.
-std::optional<std::string> table_order_problem(const qv::QvTable& t, int* line);
+// Whether a table's rows make a cumulative curve. Refused, with the file line
+// of the row at fault, for a size not above 0 or not above the row before, a
+// CPFT outside 0..100 or below the row before.
+qv::Checked<void> check_table_order(const qv::QvTable& t);
 
 }  // namespace qvstat

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "qvstat/command.h"
@@ -110,8 +109,8 @@ TEST(ClosedForms, DatumoModelFilesAgreeWithTheirFormulas) {
     const auto run = qv_test::run_program("datumo", folder.path(), std::string("y\n") + c.answers + "n\n");
     ASSERT_EQ(run.status, 0) << run.out;
     auto read = qvstat::summarise(folder.path() / "QV0001.DAT", "QV0001.DAT");
-    ASSERT_TRUE(std::holds_alternative<qvstat::Summary>(read)) << std::get<qvstat::Refusal>(read).message;
-    const qvstat::Figures& f = std::get<qvstat::Summary>(read).figures;
+    ASSERT_TRUE(read.ok()) << read.refusal().message;
+    const qvstat::Figures& f = read->figures;
     const ClosedForm want = c.closed(f.finest_size_um);
     const char* names[] = {"x10", "x16", "x50", "x84", "x90"};
     for (std::size_t k = 0; k < 5; ++k) {
@@ -131,8 +130,8 @@ TEST(ClosedForms, LogNormalX50Of10AndSigmaG2) {
   folder.write("QVNAME.DAT", "QV0001.DAT\n");
   ASSERT_EQ(qv_test::run_program("datumo", folder.path(), "y\nl\nLN 10/2\n1\n2,3\n2\n10\nn\n").status, 0);
   auto read = qvstat::summarise(folder.path() / "QV0001.DAT", "QV0001.DAT");
-  ASSERT_TRUE(std::holds_alternative<qvstat::Summary>(read));
-  const qvstat::Figures& f = std::get<qvstat::Summary>(read).figures;
+  ASSERT_TRUE(read.ok());
+  const qvstat::Figures& f = read->figures;
   // x10 = 10/2^1.2816 = 4.11 um, x50 = 10 um, x90 = 10*2^1.2816 = 24.3 um.
   EXPECT_NEAR(f.x[0].size_um, 4.11, 4.11 * kTolerance);
   EXPECT_NEAR(f.x[2].size_um, 10.0, 10.0 * kTolerance);

@@ -78,11 +78,11 @@ TEST(Figures, RowsThatMakeNoCurveAreNamedByLine) {
       {{"0 0", "2 50", "4 100"}, 3, "not above 0"},
   };
   for (const Case& c : cases) {
-    int line = 0;
-    const auto problem = qvstat::table_order_problem(table(c.rows), &line);
-    ASSERT_TRUE(problem) << c.what;
-    EXPECT_EQ(line, c.line) << *problem;
-    EXPECT_NE(problem->find(c.what), std::string::npos) << *problem;
+    const qv::Checked<void> order = qvstat::check_table_order(table(c.rows));
+    ASSERT_FALSE(order) << c.what;
+    const qv::Refusal& problem = order.refusal();
+    EXPECT_EQ(problem.line, c.line) << problem.message;
+    EXPECT_NE(problem.message.find(c.what), std::string::npos) << problem.message;
   }
 }
 
