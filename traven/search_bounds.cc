@@ -131,11 +131,88 @@ bool target_fiber_passes(const Plan& plan, double acc, int s, double low, double
   return true;
 }
 
+namespace {
+
+// For weights l(j) >= 0 over the rows, sum_j l(j)*S(j) = (sum_j l(j)*u_j)/D
+// is again least at a vertex, and max_j S(j) is at least that weighted mean,
+// so min over q of sum_j l(j)*v[j][q] / sum_j l(j) bounds the largest S(j)
+// from below on the whole branch, whatever weights are taken. The best ones
+// are the row player's strategy of the matrix game v: the simplex method on
+// max sum(z) subject to sum_q (v[j][q] + shift)*z(q) <= 1, z >= 0 (its dual
+// prices are the weights), started from the slack basis, no more than a few
+// dozen pivots. Its accuracy only decides how good the bound is, not
+// whether it holds: the weights are used as they come, clamped at 0.
+double weighted_ratio_bound(const double (*v)[kLevels + 2], const int* rows, int count, int m) {
+  double vmin = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < count; ++i)
+    for (int q = 0; q < m; ++q) vmin = std::min(vmin, v[rows[i]][q]);
+  const double shift = 1.0 - vmin;
+  constexpr int kCols = kLevels + 1;
+  double t[qv::kMaxPoints + 2][kCols + 1];
+  int basic[qv::kMaxPoints + 2];  // >= 0: slack of row i; < 0: column -1-q
+  int nonbasic[kCols];
+  for (int i = 0; i < count; ++i) {
+    for (int q = 0; q < m; ++q) t[i][q] = v[rows[i]][q] + shift;
+    t[i][m] = 1.0;
+    basic[i] = i;
+  }
+  for (int q = 0; q < m; ++q) {
+    t[count][q] = -1.0;
+    nonbasic[q] = -1 - q;
+  }
+  t[count][m] = 0;
+  for (int iter = 0; iter < 4 * (m + count); ++iter) {
+    int e = -1;
+    double best = -1e-12;
+    for (int q = 0; q < m; ++q)
+      if (t[count][q] < best) best = t[count][q], e = q;
+    if (e < 0) break;
+    int r = -1;
+    double ratio = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < count; ++i)
+      if (t[i][e] > 1e-12) {
+        const double rt = t[i][m] / t[i][e];
+        if (rt < ratio) ratio = rt, r = i;
+      }
+    if (r < 0) break;
+    const double p = t[r][e];
+    for (int i = 0; i <= count; ++i) {
+      if (i == r) continue;
+      const double f = t[i][e] / p;
+      if (f == 0) continue;
+      for (int q = 0; q <= m; ++q)
+        if (q != e) t[i][q] -= f * t[r][q];
+      t[i][e] = -f;
+    }
+    for (int q = 0; q <= m; ++q)
+      if (q != e) t[r][q] /= p;
+    t[r][e] = 1.0 / p;
+    std::swap(basic[r], nonbasic[e]);
+  }
+  double weight[qv::kMaxPoints + 2];
+  for (int i = 0; i < count; ++i) weight[i] = 0;
+  double total = 0;
+  for (int q = 0; q < m; ++q)
+    if (nonbasic[q] >= 0 && t[count][q] > 0) weight[nonbasic[q]] = t[count][q], total += t[count][q];
+  if (!(total > 0)) return -std::numeric_limits<double>::infinity();
+  double least = std::numeric_limits<double>::infinity();
+  for (int q = 0; q < m; ++q) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+      if (weight[i] > 0) sum += weight[i] * v[rows[i]][q];
+    least = std::min(least, sum / total);
+  }
+  return least;
+}
+
+}  // namespace
+
 // Each ratio S(j) = u_j/D is smallest, over the compositions left (the
 // remaining share r spread over levels k..n), with all of r on one level, so
 // max over j of those minima bounds the largest S(j) from below, and so the
 // porosity. The allowance covers the 4-byte arithmetic of the porosity.
-bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst) {
+bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst,
+                            bool weighed) {
   const double limit = worst + 1e-4;
   if (limit >= 40.0) return false;
   const double rest = (100 - s) / 100.0;
@@ -150,14 +227,35 @@ bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k
   const double s_needed = 1.0 / (1.0 - limit / 40.0);
   const double relative = 1e-5 / d_min;
   const double need = (s_needed + 1e-4 / d_min) / (1.0 - relative);
+  const int m = plan.n - k + 1;
+  // The ratios S(j) at the vertices of the branch (the share left all on
+  // one level q), v[j][q - k]: each S(j) is least at one of them.
+  double v[qv::kMaxPoints + 2][kLevels + 2];
+  int rows[qv::kMaxPoints + 2];
+  double row_max[qv::kMaxPoints + 2];
+  double single = -std::numeric_limits<double>::infinity();
   for (int j = 1; j <= plan.npts; ++j) {
     const double* a = &plan.bound_a[static_cast<size_t>(j * (kLevels + 2))];
     const double u = u0[j];
-    double least = std::numeric_limits<double>::infinity();
-    for (int q = k; q <= plan.n; ++q) least = std::min(least, (u + rest * a[q]) * inv_den[q]);
+    double least = std::numeric_limits<double>::infinity(), most = -least;
+    for (int q = k; q <= plan.n; ++q) {
+      const double r = (u + rest * a[q]) * inv_den[q];
+      v[j][q - k] = r;
+      least = std::min(least, r);
+      most = std::max(most, r);
+    }
     if (least >= need) return true;
+    single = std::max(single, least);
+    row_max[j] = most;
   }
-  return false;
+  if (!weighed || m < 2) return false;
+  // A ratio below the need at every vertex stays below it on the whole
+  // branch and cannot help the mean over it.
+  int count = 0;
+  for (int j = 1; j <= plan.npts; ++j)
+    if (row_max[j] >= need) rows[count++] = j;
+  if (count < 2) return false;
+  return weighted_ratio_bound(v, rows, count, m) >= need;
 }
 
 // Along the line p(n-1) + p(n) = rest every S(j) = u_j/D is a ratio of

@@ -85,8 +85,12 @@ bool target_fiber_passes(const Plan& plan, double acc, int s, double low, double
 // Densest packing. Below a node, S(j) = u_j/D with u_j and D linear in the
 // composition (u0, d0: the levels above k's shares). Whether no composition
 // below the node of level k (levels above total s) can have a porosity as
-// low as worst.
-bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst);
+// low as worst. weighed: where no single S(j) stays high enough over the
+// whole branch, whether a weighted mean of them does (the best weights from
+// a small linear program): blends of a few powders, whose compositions fall
+// close together, have their least porosity where several S(j) are equal.
+bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst,
+                            bool weighed = false);
 
 // The last two levels of a densest-packing search: narrows first_t..last_t
 // to the passes of level n-1 whose porosity can be as low as worst

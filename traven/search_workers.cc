@@ -20,6 +20,11 @@ namespace traven {
 
 namespace {
 
+// The least number of compositions below a node for which the densest
+// search weighs the grid sizes' ratios together (a small linear program)
+// when no single ratio rules the branch out: below it the walk is cheaper.
+constexpr std::int64_t kWeighedBranch = 512;
+
 class Worker {
  public:
   Worker(const Plan& plan, const TailTable* tails, std::atomic<std::int64_t>& done)
@@ -220,7 +225,8 @@ class Worker {
       const Entry& worst = densest_.last();
       if (worst.empty || plan_.npts < 2 || k > plan_.n - 1 || count(k, s) < 4) return false;
       return densest_branch_outside(plan_, &bound_u_[static_cast<size_t>((k - 1) * kStride)],
-                                    bound_d_[static_cast<size_t>(k - 1)], k, s, worst.value);
+                                    bound_d_[static_cast<size_t>(k - 1)], k, s, worst.value,
+                                    count(k, s) >= kWeighedBranch);
     }
     double low = 0, high = 0;
     if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return true;

@@ -16,7 +16,9 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
 #include "tests/traven/search_inputs.h"
+#include "traven/blend.h"
 #include "traven/load.h"
+#include "common/qvfile.h"
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_dialogue.h"
@@ -321,6 +323,84 @@ TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
         for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
         expect_same_list(run_search_on_threads(in, {}, 2), literal_search(in).result,
                          std::string(identical ? "identical " : "Z-V ") + describe(in));
+      }
+    }
+  }
+}
+
+// Densest packing where the compositions' porosities lie close together:
+// blends of the same three powders mixed by the blending program, stored as
+// blend files and loaded back (their CPFT to the file's two decimals, so
+// nearly but not exactly mixtures of the three); one powder's lots loaded
+// again and again (identical); and lots that differ in a row or two by a
+// file's last decimal (near-identical). 2 to 7 distributions at 1 to 10 %,
+// small enough for the plain loops.
+qv::QvPoints stored_blend(const std::vector<std::array<float, 3>>& parts, const std::vector<float>& percent) {
+  const int n = static_cast<int>(parts.size());
+  BlendGrid grid = new_blend_grid(n);
+  for (int k = 1; k <= n; ++k) {
+    const auto& z = parts[static_cast<size_t>(k - 1)];
+    const Placement placed = place_zentra_volm(grid, k, z[0], z[1], z[2]);
+    if (!placed.ok()) ADD_FAILURE() << "Z-V " << z[0] << '/' << z[1] << '/' << z[2] << " not placed";
+    widen_span(grid, placed);
+  }
+  fix_blend_span(grid);
+  std::array<float, kMaxDistributions + 1> typed{};
+  for (int k = 1; k < n; ++k) typed[static_cast<size_t>(k)] = percent[static_cast<size_t>(k - 1)];
+  const BlendTable blend = compute_blend(grid, blend_fractions(typed, n));
+  constexpr qv::QvLayout kBlendLayout{.short_row_porosity = true, .sf_text = "AveSF="};
+  return qv::read_qv_points("BLEND.DAT", qv::qv_file_lines("BLEND", blend.average_shape_factor, blend.table,
+                                                           kBlendLayout));
+}
+
+SearchInput densest_of_points(const std::vector<qv::QvPoints>& files, int increment) {
+  const int n = static_cast<int>(files.size());
+  BlendGrid grid = new_blend_grid(n);
+  for (int k = 1; k <= n; ++k) {
+    const Placement placed = place_points(grid, k, files[static_cast<size_t>(k - 1)]);
+    if (!placed.ok()) ADD_FAILURE() << "file " << k << " not placed";
+    widen_span(grid, placed);
+  }
+  fix_blend_span(grid);
+  SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
+  in.npts = grid.npts;
+  in.size = grid.size;
+  for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
+  return in;
+}
+
+TEST(SearchAgainstLiteral, DensestPackingOfBlendsAndLotsOfOnePowder) {
+  const std::vector<std::array<float, 3>> powders = {{2000, 150, 0.9f}, {250, 3, 0.45f}, {20, 0.25f, 0.6f}};
+  static const float kPercent[7][2] = {{60, 25}, {50, 30}, {40, 40}, {70, 10}, {30, 30}, {20, 50}, {55, 35}};
+  std::vector<qv::QvPoints> blends, lots, near_lots;
+  std::mt19937 rng(23);
+  for (const auto& p : kPercent) {
+    blends.push_back(stored_blend(powders, {p[0], p[1]}));
+    lots.push_back(stored_blend(powders, {45, 35}));
+    qv::QvPoints lot = lots.back();
+    // A row or two 0.01 % off, keeping the CPFT falling.
+    for (int change = 0; change < 2; ++change) {
+      const int i = 2 + static_cast<int>(rng() % static_cast<unsigned>(lot.count - 2));
+      const float up = lot.cpft[i] + 0.01f;
+      if (up <= lot.cpft[i - 1]) lot.cpft[i] = up;
+    }
+    near_lots.push_back(lot);
+  }
+  struct Files {
+    const char* name;
+    const std::vector<qv::QvPoints>* files;
+  };
+  int searches = 0;
+  for (const Files& family : {Files{"blends of three", &blends}, Files{"identical lots", &lots},
+                              Files{"near-identical lots", &near_lots}}) {
+    for (int n = 2; n <= 7; ++n) {
+      for (int increment : {1, 2, 5, 10}) {
+        if (composition_count(n, increment) > 3.0e5 || std::pow(100 / increment + 1, n) > 1.1e8) continue;
+        const std::vector<qv::QvPoints> some(family.files->begin(), family.files->begin() + n);
+        const SearchInput in = densest_of_points(some, increment);
+        const int threads = 1 + searches++ % 3;
+        expect_same_list(run_search_on_threads(in, {}, threads), literal_search(in).result,
+                         std::string(family.name) + ": " + describe(in) + " threads " + std::to_string(threads));
       }
     }
   }
