@@ -27,10 +27,4 @@ std::string fitted_count_line(int count, double dl_um, double ds_um, double n, d
                 sum_of_squares);
 }
 
-bool read_fitted_count_line(const std::string& line, FittedValues& out) {
-  return !read_record(line, "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", out.count, out.dl_um, out.ds_um, out.n,
-                      out.sum_of_squares)
-              .has_value();
-}
-
 }  // namespace qv

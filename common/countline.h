@@ -4,8 +4,11 @@
 // FITRON writes it; ZRX reads it and copies it into its output file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/fields.h"
 
 namespace qv {
 
@@ -25,15 +28,38 @@ std::string fitted_count_line(int count, double dl_um, double ds_um, double n, d
                               std::string_view ds_text = {});
 
 // The count line's fitted values as a reader takes them
-// (I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8; blank fields read as 0).
+// (I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8; blank fields read as 0). DL, Ds
+// and n are read straight into Real: float where a 4-byte variable takes
+// them (ZRX, FITRON's check of what it writes), double where the file's
+// digits are kept whole (the whole-table reader).
+template <class Real>
 struct FittedValues {
   int count = 0;
-  float dl_um = 0;
-  float ds_um = 0;
-  float n = 0;
+  Real dl_um = 0;
+  Real ds_um = 0;
+  Real n = 0;
   double sum_of_squares = 0;
 };
-// False when a field holds no number.
-bool read_fitted_count_line(const std::string& line, FittedValues& out);
+
+// Whether the fit's fields are read from any count line, or only from one
+// that says "LEAST SQS" (FITRON's mark of a fit).
+enum class FitMark {
+  NotNeeded,  // the fields are read by their columns whatever the line says
+  Needed,     // a line without the mark carries no fit: all 0, never refused
+};
+
+// Reads the count line's fitted values into out; the first field that holds
+// no number when one can't be read (its text and column, for the message).
+template <class Real>
+std::optional<FieldError> read_fitted_count_line(std::string_view line, FittedValues<Real>& out, FitMark mark) {
+  out = FittedValues<Real>{};
+  if (mark == FitMark::Needed && line.find("LEAST SQS") == std::string_view::npos) return std::nullopt;
+  FittedValues<Real> read;
+  if (auto bad = read_record(line, "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", read.count, read.dl_um, read.ds_um,
+                             read.n, read.sum_of_squares))
+    return bad;
+  out = read;
+  return std::nullopt;
+}
 
 }  // namespace qv

@@ -77,13 +77,9 @@ std::optional<CountLine> parse_count_line(std::string_view line) {
   CountLine c;
   c.count = *count;
   const bool says_fit = line.find("LEAST SQS") != std::string_view::npos;
-  int ignored = 0;
   LeastSquaresFit f;
-  if (read_record(line, "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", ignored, f.dl_um, f.ds_um, f.n, f.sum_of_squares)) {
-    if (says_fit) return std::nullopt;
-    f = LeastSquaresFit{};
-  }
-  if (f.dl_um > 0 && says_fit) c.fit = f;
+  if (read_fitted_count_line(line, f, FitMark::Needed)) return std::nullopt;
+  if (f.dl_um > 0) c.fit = f;
   // Anything on the line besides the count that isn't FITRON's form.
   const auto tokens = free_form_tokens(line);
   c.plain = tokens.size() == 1 || says_fit;

@@ -12,18 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/countline.h"
 #include "common/qvfile.h"
 
 namespace qv {
 
-// FITRON's values on the long count line:
-// I5,"       LEAST SQS DL=",F10.3," Ds=",F5.3," n=",F6.4," SUM SQS=",D15.8
-struct LeastSquaresFit {
-  double dl_um = 0;
-  double ds_um = 0;
-  double n = 0;
-  double sum_of_squares = 0;
-};
+// FITRON's values on the long count line (common/countline.h), its
+// digits kept whole.
+using LeastSquaresFit = FittedValues<double>;
 
 // A count line: the count (its first integer, as every reader takes it) and
 // the fit when the line carries one (a DL above 0 in columns 26-35).

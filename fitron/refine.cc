@@ -183,8 +183,9 @@ double sum_of_squares_double(const Rows& rows, FitRange range, double dl_um, dou
 }
 
 ZvPoint as_written(const ZvPoint& p) {
-  qv::FittedValues v;
-  if (!qv::read_fitted_count_line(qv::fitted_count_line(1, p.dl_um, p.ds_um, p.n, 0), v)) return p;
+  qv::FittedValues<float> v;
+  if (qv::read_fitted_count_line(qv::fitted_count_line(1, p.dl_um, p.ds_um, p.n, 0), v, qv::FitMark::NotNeeded))
+    return p;
   return ZvPoint{v.dl_um, v.ds_um, v.n};
 }
 

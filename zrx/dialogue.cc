@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/countline.h"
 #include "common/dialogue_pieces.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
@@ -326,13 +327,16 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
   f.label = points.header.label;
   f.shape_factor = points.header.shape_factor;
   static_cast<qv::Distribution&>(f) = points;
-  int count = 0;
-  if (const auto err = qv::read_record(lines.at(1), "I5,20X,F10.3,4X,F5.3,3X,F6.4,9X,D15.8", count,
-                                       f.fit.dl_um, f.fit.ds_um, f.fit.n, f.fit.sum_of_squares)) {
+  qv::FittedValues<float> read;
+  if (const auto err = qv::read_fitted_count_line(lines.at(1), read, qv::FitMark::NotNeeded)) {
     throw qv::FileFormatError(path, 2,
                               "the count line has \"" + err->text + "\" in column " +
                                   std::to_string(err->column) + " where a number belongs");
   }
+  f.fit.dl_um = read.dl_um;
+  f.fit.ds_um = read.ds_um;
+  f.fit.n = read.n;
+  f.fit.sum_of_squares = read.sum_of_squares;
   f.fit.ds_text = qv::format_a(lines[1].size() > 39 ? std::string_view(lines[1]).substr(39, 5) : "", 5);
   return f;
 }
