@@ -223,21 +223,36 @@ std::string full_row(double size, double cpft, double pct, double sa, double csa
   return record("F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3", Size{size}, cpft, pct, sa, csa, porosity, num, cnum);
 }
 
-std::vector<std::string> table_rows(const DistTable& t, const QvLayout& layout, bool in_file) {
+std::vector<std::string> written_rows(const Column& cpft, int n, bool short_row_porosity,
+                                      const std::function<RowValues(int)>& row) {
   std::vector<std::string> out;
   bool first = true;
-  for (int i : rows_to_write(t.cpft, t.n)) {
+  for (int i : rows_to_write(cpft, n)) {
+    const RowValues v = row(i);
     if (first) {
-      out.push_back(layout.short_row_porosity ? short_row_with_porosity(t.size[i], t.cpft[i], t.poros[i])
-                                              : short_row(t.size[i], t.cpft[i]));
+      out.push_back(short_row_porosity ? short_row_with_porosity(v.size, v.cpft, v.porosity)
+                                       : short_row(v.size, v.cpft));
       first = false;
       continue;
     }
-    float csa = t.csa[i];
-    if (in_file && csa < 0.00001f) csa = 0.00001f;
-    out.push_back(full_row(t.size[i], t.cpft[i], t.pct[i], t.sa[i], csa, t.poros[i], t.num[i], t.cnum[i]));
+    out.push_back(full_row(v.size, v.cpft, v.pct, v.sa, v.csa, v.porosity, v.num, v.cnum));
   }
   return out;
+}
+
+std::vector<std::string> table_rows(const DistTable& t, const QvLayout& layout, bool in_file) {
+  return written_rows(t.cpft, t.n, layout.short_row_porosity, [&](int i) {
+    float csa = t.csa[i];
+    if (in_file && csa < kCumulativeAreaFloor) csa = kCumulativeAreaFloor;
+    return RowValues{t.size[i], t.cpft[i], t.pct[i], t.sa[i], csa, t.poros[i], t.num[i], t.cnum[i]};
+  });
+}
+
+Records table_heading(int line_ends) {
+  return records(runtime_format(
+      std::string(static_cast<std::size_t>(std::max(line_ends, 0)), '/') +
+      "\"   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #\"/"
+      "\"                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX \""));
 }
 
 std::vector<std::string> qv_file_lines(std::string_view label, double shape_factor, const DistTable& t,

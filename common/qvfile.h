@@ -154,9 +154,30 @@ struct QvLayout {
   std::string_view sf_text = "  SF= ";  // TRAVEN: "AveSF="
 };
 
+// A file's cumulative surface areas (m**2/cc) are written no smaller than
+// this; the screen shows them as they are.
+constexpr float kCumulativeAreaFloor = 1.0E-5f;
+
+// One table row's values as its record takes them.
+struct RowValues {
+  double size = 0, cpft = 0, pct = 0, sa = 0, csa = 0, porosity = 0, num = 0, cnum = 0;
+};
+
+// The rows of a table (rows 1..n, CPFT column cpft) as written, finest
+// first: the rows rows_to_write picks, the first a short row (its porosity
+// after the CPFT when short_row_porosity), the others full rows, each with
+// the values row(i) gives for table row i.
+std::vector<std::string> written_rows(const Column& cpft, int n, bool short_row_porosity,
+                                      const std::function<RowValues(int)>& row);
+
 // A table's rows as written, finest first: the first short, the others full;
-// in_file floors the cumulative surface area at 0.00001 (the file only).
+// in_file floors the cumulative surface area at kCumulativeAreaFloor (the
+// file only).
 std::vector<std::string> table_rows(const DistTable& t, const QvLayout& layout, bool in_file);
+
+// The distribution table's heading, two lines, after line_ends line ends
+// (empty lines, or the end of the line before it).
+Records table_heading(int line_ends);
 
 // The file's lines for a table: header, count line, rows (the cumulative
 // surface area floored at 0.00001 in the file only).

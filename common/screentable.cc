@@ -11,9 +11,7 @@ std::vector<std::string> screen_rows(const DistTable& t, const QvLayout& layout)
 }
 
 Records screen_table(const DistTable& t, const QvLayout& layout) {
-  Records screen = records(
-      "//\"   Size (um)  CPFT     % in   Surf.Area  Cume SA \",\"Calc.Poros  # in    Cume #\""
-      "/\"                      Class   (m**2/cc)  (m**2/cc\",\")   %      Class      ZRX \"");
+  Records screen = table_heading(2);
   for (std::string& row : screen_rows(t, layout)) screen.lines.push_back(std::move(row));
   return screen;
 }

@@ -9,12 +9,6 @@
 namespace zrx {
 namespace {
 
-constexpr float kCumulativeAreaFloor = 1.0E-5f;
-
-constexpr const char* kHeadingLines =
-    "\"   Size (um)  CPFT     % in   Surf.Area  Cume SA Calc.Poros  # in    Cume #\",/,"
-    "\"                      Class   (m**2/cc)  (m**2/cc)   %      Class      ZRX \"";
-
 void append(std::vector<std::string>& lines, const qv::Records& r) {
   lines.insert(lines.end(), r.lines.begin(), r.lines.end());
 }
@@ -22,24 +16,17 @@ void append(std::vector<std::string>& lines, const qv::Records& r) {
 }  // namespace
 
 RowLines table_rows(const Result& r, float sf) {
-  RowLines out;
-  const std::vector<int> rows = qv::rows_to_write(r.cpft, r.npts);
-  for (std::size_t w = 0; w < rows.size(); ++w) {
-    const int i = rows[w];
-    if (w == 0) {
-      const std::string row = qv::short_row(r.size[i], r.cpft[i]);
-      out.file.push_back(row);
-      out.screen.push_back(row);
-      continue;
-    }
-    const double sa = static_cast<double>(r.sa[i]) * sf;
-    const double csa = static_cast<double>(r.csa[i]) * sf;
-    const double csa_file = r.csa[i] < kCumulativeAreaFloor ? kCumulativeAreaFloor : csa;
-    out.file.push_back(qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa_file, r.poros[i], r.num[i],
-                                    r.cnum[i]));
-    out.screen.push_back(qv::full_row(r.size[i], r.cpft[i], r.pct[i], sa, csa, r.poros[i], r.num[i], r.cnum[i]));
-  }
-  return out;
+  // The table's areas are those of spheres: the shape factor is applied as
+  // they are written. The file's floor is judged on the spheres' value.
+  auto rows = [&](bool in_file) {
+    return qv::written_rows(r.cpft, r.npts, false, [&](int i) {
+      const double sa = static_cast<double>(r.sa[i]) * sf;
+      const double csa = static_cast<double>(r.csa[i]) * sf;
+      const double written_csa = in_file && r.csa[i] < qv::kCumulativeAreaFloor ? qv::kCumulativeAreaFloor : csa;
+      return qv::RowValues{r.size[i], r.cpft[i], r.pct[i], sa, written_csa, r.poros[i], r.num[i], r.cnum[i]};
+    });
+  };
+  return RowLines{rows(true), rows(false)};
 }
 
 std::string output_count_line(int count, const FitLine& fit) {
@@ -50,9 +37,9 @@ std::string output_count_line(int count, const FitLine& fit) {
   return qv::count_line(count);
 }
 
-qv::Records screen_table_heading() { return qv::records(qv::runtime_format(std::string("/,/,") + kHeadingLines)); }
+qv::Records screen_table_heading() { return qv::table_heading(2); }
 
-qv::Records file_table_heading() { return qv::records(qv::runtime_format(std::string("/,") + kHeadingLines)); }
+qv::Records file_table_heading() { return qv::table_heading(1); }
 
 qv::Records results_block(const Output& o) {
   const Result& r = o.result;
