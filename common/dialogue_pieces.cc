@@ -47,10 +47,6 @@ bool is_one_of(char c, std::string_view letters) {
   return false;
 }
 
-std::string fixed_for_message(double value, int width, int decimals) {
-  return trim_name(format_f(value, width, decimals));
-}
-
 void ask_corrections(Console& con, Format<> explanation, Format<> short_prompt, const CorrectionsMenu& menu) {
   bool explain = true;
   for (;;) {

@@ -3,8 +3,9 @@
 // Pieces of dialogue the programs share: the file question that is asked
 // until the file opens, the introductory screen's lines, the letter menu,
 // the notes of the numbers and the name NEXTNAME hands out with them, the
-// corrections menu of a list of points, a number written into a message.
-// (The check that a new file's name is not taken is in common/files.h.)
+// corrections menu of a list of points. (The check that a new file's name is
+// not taken is in common/files.h, numbers in messages in
+// common/message_numbers.h.)
 
 #include <concepts>
 #include <filesystem>
@@ -105,10 +106,6 @@ auto with_notes_shown(Console& con, Step&& step) -> decltype(step(std::declval<N
 // NEXTNAME with its note (a counter file made afresh) shown on the screen.
 std::string NEXTNAME(Console& con, std::string_view counter_file = "QVNAME.DAT", std::string_view prefix = "QV",
                      const std::filesystem::path& dir = ".");
-
-// A number for a message: written in an F field of the given width and
-// decimals, as the program's records write it, without the field's blanks.
-std::string fixed_for_message(double value, int width, int decimals);
 
 // What the corrections menu does with each answer for the list of points it
 // corrects. The answers are -2 (show the list), -1 (enter every point

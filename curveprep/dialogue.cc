@@ -1,7 +1,6 @@
 #include "curveprep/dialogue.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,19 +16,13 @@
 #include "common/nextname.h"
 #include "common/plotnames.h"
 #include "common/plotdialogue.h"
+#include "common/message_numbers.h"
 
 namespace curveprep {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A value as the user would type it: 1e+09, 0.5.
-std::string shortest(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-  return text;
-}
 
 constexpr int kMaxPairedFiles = 3;
 
@@ -151,9 +144,11 @@ void make_graph(qv::Console& con, const fs::path& dir, qv::PlotType type, const 
   for (size_t j = 0; j < lines.size(); ++j) {
     if (const int i = qv::first_unwritable_point(layout, lines[j])) {
       const auto at = static_cast<size_t>(i);
-      con.write("//\"  The file \",A,\" holds a point (X = \",A,\", Y = \",A,\") too large for\""
-                "/\"  the plot-data file's 10-character columns.  No plot files were written.\"",
-                qv::trim_name(line_files[j]), shortest(lines[j].x[at]), shortest(lines[j].y[at]));
+      con.write(
+          "//\"  The file \",A,\" holds a point (X = \",A,\", Y = \",A,\") too large for\""
+          "/\"  the plot-data file's 10-character columns.  No plot files were written.\"",
+          qv::trim_name(line_files[j]), qv::general_for_message(lines[j].x[at]),
+          qv::general_for_message(lines[j].y[at]));
       return;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/message_numbers.h"
 
 namespace curveprep {
 
@@ -76,12 +77,6 @@ std::optional<std::string> column_problem(std::string_view row, std::span<const 
 }
 
 bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
-
-// A size as the file writes it, without its leading blanks.
-std::string size_text(float size_um) {
-  const std::string written = qv::record("F10.3", qv::Size{size_um});
-  return written.substr(std::min(written.find_first_not_of(' '), written.size()));
-}
 
 ReadStatus read_ips_table(const std::string& file, const std::vector<std::string>& lines, qv::PlotType type,
                           qv::PlotLine& line, int& rows) {
@@ -187,8 +182,8 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
     if (size > 0.0f) {
       if (last_line > 0 && !(size > last_size))
         throw qv::FileFormatError(file, line_no,
-                                  "the size " + size_text(size) + " um is not above the size " + size_text(last_size) +
-                                      " um of line " + std::to_string(last_line) +
+                                  "the size " + qv::size_for_message(size) + " um is not above the size " +
+                                      qv::size_for_message(last_size) + " um of line " + std::to_string(last_line) +
                                       ": the rows must run finest first, each size above the one before");
       last_size = size;
       last_line = line_no;

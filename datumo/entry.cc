@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/fields.h"
+#include "common/message_numbers.h"
 
 namespace datumo {
 
@@ -13,10 +14,7 @@ void repair_order(int n, qv::Column& size) {
 namespace {
 
 // A number as the messages show it: fixed point without the field's blanks.
-std::string shown(float v, int decimals) {
-  std::string s = qv::format_f(v, 14, decimals);
-  return s.substr(s.find_first_not_of(' '));
-}
+std::string shown(float v, int decimals) { return qv::fixed_for_message(v, 14, decimals); }
 
 std::string point(int i) { return "Point #" + std::to_string(i); }
 

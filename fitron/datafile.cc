@@ -1,21 +1,14 @@
 #include "fitron/datafile.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "common/countline.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/message_numbers.h"
 
 namespace fitron {
 namespace {
-
-// A value as the shortest text that reads back to it (1E12 as 1e+12).
-std::string as_read(float value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
-}
 
 // What is wrong with a row (file order) given the row before it, or an
 // empty text. The rows must be a distribution: sizes above 0 that rise from
@@ -25,12 +18,13 @@ std::string as_read(float value) {
 std::string row_problem(const qv::RowRead& r) {
   const float size = r.size;
   const float cpft = r.cpft;
-  if (!std::isfinite(size) || !(size > 0)) return "the size " + as_read(size) + " is not above 0";
-  if (!std::isfinite(cpft) || cpft < 0 || cpft > 100) return "the CPFT " + as_read(cpft) + " is not 0 to 100";
+  if (!std::isfinite(size) || !(size > 0)) return "the size " + qv::as_typed_for_message(size) + " is not above 0";
+  if (!std::isfinite(cpft) || cpft < 0 || cpft > 100)
+    return "the CPFT " + qv::as_typed_for_message(cpft) + " is not 0 to 100";
   if (r.row > 1 && !(size > r.previous_size))
-    return "the sizes do not rise: " + as_read(size) + " follows " + as_read(r.previous_size) +
-           " (rows go from the smallest size to the largest)";
-  if (r.row == r.count && cpft != 100) return "the last row's CPFT is " + as_read(cpft) + ", not 100";
+    return "the sizes do not rise: " + qv::as_typed_for_message(size) + " follows " +
+           qv::as_typed_for_message(r.previous_size) + " (rows go from the smallest size to the largest)";
+  if (r.row == r.count && cpft != 100) return "the last row's CPFT is " + qv::as_typed_for_message(cpft) + ", not 100";
   return {};
 }
 

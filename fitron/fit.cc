@@ -1,6 +1,7 @@
 #include "fitron/fit.h"
 
 #include "common/countline.h"
+#include "common/message_numbers.h"
 #include "common/zentra_volm.h"
 #include "fitron/refine.h"
 
@@ -9,7 +10,6 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace fitron {
@@ -34,12 +34,6 @@ constexpr long kMaxStartRounds = 100000;
 // make the search wander it may take millions of moves; at the bound the
 // stage ends where it is and the result is judged as any other.
 constexpr int kMaxMovesPerStage = 10000;
-
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
 
 // Ds^n and DL^n - Ds^n, formed once per parameter set.
 struct Model {
@@ -390,13 +384,13 @@ void start_search(const Rows& rows, const ReferenceRows& ref, Progress& progress
 
 qv::Checked<void> check_result(const FitResult& r) {
   const ZvPoint& p = r.point;
-  const std::string at = "the best fit the search finds (DL=" + number(p.dl_um) + " um, Ds=" + number(p.ds_um) +
-                         " um, n=" + number(p.n) + ")";
+  const std::string at = "the best fit the search finds (DL=" + qv::general_for_message(p.dl_um) +
+                         " um, Ds=" + qv::general_for_message(p.ds_um) + " um, n=" + qv::general_for_message(p.n) + ")";
   if (!(p.n > 0)) return qv::Refusal{at + " has n at or below 0, where no Z-V distribution lies"};
   if (!(p.ds_um < p.dl_um)) return qv::Refusal{at + " has Ds not below DL"};
   if (!(r.sum_of_squares < 100)) {
     return qv::Refusal{at + " leaves the model without a value at a fitted row (SUM SQS " +
-                       number(r.sum_of_squares) + ")"};
+                       qv::general_for_message(r.sum_of_squares) + ")"};
   }
   if (qv::fitted_count_line(1, p.dl_um, p.ds_um, p.n, r.sum_of_squares).find('*') != std::string::npos)
     return qv::Refusal{at + " has a value the count line's fields can't hold"};
@@ -501,10 +495,10 @@ FitOutcome fit(const Rows& rows, std::optional<FitRange> typed_range, Progress& 
   }
   const FitRange range = clamp_range(rows, typed_range ? *typed_range : FitRange{ref.i1, ref.i2});
   if (!has_measured_row(rows, range)) {
-    outcome.result = qv::Refusal{typed_range
-                                     ? "the size range holds no row with a CPFT above 0: there is nothing to fit"
-                                     : "no row between 1 % and " + number(ref.limit) +
-                                           " % CPFT: there is nothing to fit"};
+    outcome.result =
+        qv::Refusal{typed_range ? "the size range holds no row with a CPFT above 0: there is nothing to fit"
+                                : "no row between 1 % and " + qv::general_for_message(ref.limit) +
+                                      " % CPFT: there is nothing to fit"};
     return outcome;
   }
 

@@ -2,19 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 #include "common/fields.h"
+#include "common/message_numbers.h"
 
 namespace gravulo {
 namespace {
-
-std::string shown(double v) {
-  std::ostringstream s;
-  s.precision(6);
-  s << v;
-  return s.str();
-}
 
 // The refusal of one line of the export.
 qv::Refusal at_line(const std::string& file, int line, const std::string& what) {
@@ -126,12 +119,16 @@ qv::Checked<Export> check_export(const std::string& file, Export ex) {
                               std::to_string(kReadings) + ".");
   }
   if (!(ex.head.sample_density_g_cm3 > ex.head.liquid_density_g_cm3)) {
-    return at_line(file, 10, "the sample density " + shown(ex.head.sample_density_g_cm3) +
-                      " g/cm3 is not above the liquid density " + shown(ex.head.liquid_density_g_cm3) +
-                      " g/cm3 (line 13): the particles would not settle.");
+    return at_line(file, 10,
+                   "the sample density " + qv::general_for_message(ex.head.sample_density_g_cm3) +
+                       " g/cm3 is not above the liquid density " +
+                       qv::general_for_message(ex.head.liquid_density_g_cm3) +
+                       " g/cm3 (line 13): the particles would not settle.");
   }
   if (!(ex.head.viscosity_mpa_s > 0)) {
-    return at_line(file, 14, "the liquid viscosity " + shown(ex.head.viscosity_mpa_s) + " mPa s must be above 0.");
+    return at_line(
+        file, 14,
+        "the liquid viscosity " + qv::general_for_message(ex.head.viscosity_mpa_s) + " mPa s must be above 0.");
   }
   return ex;
 }
@@ -184,12 +181,14 @@ qv::Checked<qv::Distribution> export_points(const std::string& file, const Expor
     const int i = reading[k];
     const double h = ex.depth_cm[i], t = ex.time_s[i];
     if (!(t > 0)) {
-      return at_line(file, kTimeBlock + i - 1, "reading " + std::to_string(i) + " has a time of " + shown(t) +
-                                        " s; a Stokes diameter needs a time above 0.");
+      return at_line(file, kTimeBlock + i - 1,
+                     "reading " + std::to_string(i) + " has a time of " + qv::general_for_message(t) +
+                         " s; a Stokes diameter needs a time above 0.");
     }
     if (!(h > 0)) {
-      return at_line(file, kDepthBlock + i - 1, "reading " + std::to_string(i) + " has a depth of " + shown(h) +
-                                         " cm; a Stokes diameter needs a depth above 0.");
+      return at_line(file, kDepthBlock + i - 1,
+                     "reading " + std::to_string(i) + " has a depth of " + qv::general_for_message(h) +
+                         " cm; a Stokes diameter needs a depth above 0.");
     }
     const double size = 1000.0 * a * std::sqrt(h / t);
     if (size > std::numeric_limits<float>::max()) {
@@ -198,26 +197,25 @@ qv::Checked<qv::Distribution> export_points(const std::string& file, const Expor
     p.size[k] = static_cast<float>(size);
     if (k > 1 && !(p.size[k] < p.size[k - 1])) {
       return qv::Refusal{file + ": the sizes do not fall: reading " + std::to_string(i) + " gives " +
-                          shown(p.size[k]) + " um after " + shown(p.size[k - 1]) + " um at reading " +
-                          std::to_string(reading[k - 1]) + " (depths and times on lines " +
-                          std::to_string(kDepthBlock + i - 1) + " and " + std::to_string(kTimeBlock + i - 1) +
-                          ")."};
+                         qv::general_for_message(p.size[k]) + " um after " + qv::general_for_message(p.size[k - 1]) +
+                         " um at reading " + std::to_string(reading[k - 1]) + " (depths and times on lines " +
+                         std::to_string(kDepthBlock + i - 1) + " and " + std::to_string(kTimeBlock + i - 1) + ")."};
     }
   }
   const float grid_top = qv::grid_size(0);
   if (p.size[1] > 1.0001 * grid_top) {
-    return qv::Refusal{file + ": the coarsest size, " + shown(p.size[1]) + " um at reading " +
-                        std::to_string(imax) + ", lies above the grid's largest size, " + shown(grid_top) +
-                        " um."};
+    return qv::Refusal{file + ": the coarsest size, " + qv::general_for_message(p.size[1]) + " um at reading " +
+                       std::to_string(imax) + ", lies above the grid's largest size, " +
+                       qv::general_for_message(grid_top) + " um."};
   }
   const float grid_end = qv::grid_size(qv::kMaxPoints - 1);
   if (p.size[p.count] < 0.9999 * grid_end) {
-    return qv::Refusal{file + ": the finest size, " + shown(p.size[p.count]) + " um at reading " +
-                        std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um."};
+    return qv::Refusal{file + ": the finest size, " + qv::general_for_message(p.size[p.count]) + " um at reading " +
+                       std::to_string(reading[p.count]) + ", lies below the grid's finest size, 0.000164 um."};
   }
   if (!qv::fits_on_grid(p.count, p.size, p.cpft)) {
-    return qv::Refusal{file + ": the sizes run from " + shown(p.size[1]) + " um down to " +
-                        shown(p.size[p.count]) + " um, more than the 100 sizes of the grid can hold."};
+    return qv::Refusal{file + ": the sizes run from " + qv::general_for_message(p.size[1]) + " um down to " +
+                       qv::general_for_message(p.size[p.count]) + " um, more than the 100 sizes of the grid can hold."};
   }
   return p;
 }
@@ -225,8 +223,8 @@ qv::Checked<qv::Distribution> export_points(const std::string& file, const Expor
 qv::Checked<qv::Distribution> to_grid(const std::string& file, qv::Distribution points) {
   qv::PORCALC::to_grid(points.count, points.size, points.cpft);
   if (points.count < 2) {
-    return qv::Refusal{file + ": the points all lie at one grid size, " + shown(points.size[1]) +
-                        " um; a distribution needs two."};
+    return qv::Refusal{file + ": the points all lie at one grid size, " + qv::general_for_message(points.size[1]) +
+                       " um; a distribution needs two."};
   }
   return points;
 }

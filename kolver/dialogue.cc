@@ -16,6 +16,7 @@
 #include "common/banner.h"
 #include "common/nextname.h"
 #include "common/screentable.h"
+#include "common/message_numbers.h"
 
 namespace kolver {
 
@@ -129,7 +130,8 @@ void convert_one(qv::Console& con) {
   // header, say) and would multiply every surface area by it: it is named and
   // the question asked.
   float shape_factor = in.file.header.shape_factor;
-  if (shape_factor > qv::kLargestShapeFactor) con.message(qv::shape_factor_out_of_range(in.name, as_typed(shape_factor)));
+  if (shape_factor > qv::kLargestShapeFactor)
+    con.message(qv::shape_factor_out_of_range(in.name, qv::as_typed_for_message(shape_factor)));
   if (!(shape_factor > 1.0f && shape_factor <= qv::kLargestShapeFactor)) shape_factor = qv::ask_shape_factor(con);
 
   const GridDistribution& grid = in.grid;

@@ -1,10 +1,10 @@
 #include "kolver/input.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "common/fields.h"
+#include "common/message_numbers.h"
 
 namespace kolver {
 
@@ -17,12 +17,6 @@ bool is_blank(std::string_view line) {
 qv::Refusal error(int line, std::string what) { return qv::Refusal{std::move(what), line}; }
 
 }  // namespace
-
-std::string as_typed(float value) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
-}
 
 qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines) {
   SizeCpftFile in;
@@ -39,16 +33,19 @@ qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines) 
   // Each row against the one before it (rows in file order, smallest size
   // first).
   const qv::RowCheck check = [](const qv::RowRead& r) -> std::string {
-    if (!(r.size > 0)) return "the size " + as_typed(r.size) + " is not above 0";
-    if (!(r.cpft >= 0 && r.cpft <= 100)) return "the CPFT " + as_typed(r.cpft) + " is not 0 to 100";
+    if (!(r.size > 0)) return "the size " + qv::as_typed_for_message(r.size) + " is not above 0";
+    if (!(r.cpft >= 0 && r.cpft <= 100)) return "the CPFT " + qv::as_typed_for_message(r.cpft) + " is not 0 to 100";
     if (r.row > 1 && !(r.size > r.previous_size)) {
-      return "the sizes do not rise: " + as_typed(r.size) + " follows " + as_typed(r.previous_size);
+      return "the sizes do not rise: " + qv::as_typed_for_message(r.size) + " follows " +
+             qv::as_typed_for_message(r.previous_size);
     }
     if (r.row > 1 && r.cpft < r.previous_cpft) {
-      return "the CPFTs fall: " + as_typed(r.cpft) + " follows " + as_typed(r.previous_cpft);
+      return "the CPFTs fall: " + qv::as_typed_for_message(r.cpft) + " follows " +
+             qv::as_typed_for_message(r.previous_cpft);
     }
     if (r.row == 1 && r.cpft == 100) return "the smallest size already has a CPFT of 100; there is no distribution";
-    if (r.row == r.count && r.cpft != 100) return "the last row's CPFT is " + as_typed(r.cpft) + ", not 100";
+    if (r.row == r.count && r.cpft != 100)
+      return "the last row's CPFT is " + qv::as_typed_for_message(r.cpft) + ", not 100";
     return {};
   };
   const qv::CountedRowsLayout layout{.least_count = 2, .blank_lines_between_rows = true};

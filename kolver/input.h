@@ -35,8 +35,5 @@ struct SizeCpftFile : qv::QvPoints {
 // that isn't 100, and a first CPFT of 100 already (no material to tabulate).
 qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines);
 
-// A value read from a file, for messages: the shortest form that reads back
-// as the same number (99.99, 1e+10), as the user would have typed it.
-std::string as_typed(float value);
 
 }  // namespace kolver

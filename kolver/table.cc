@@ -3,6 +3,7 @@
 #include "common/classtable.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
+#include "common/message_numbers.h"
 
 namespace kolver {
 
@@ -116,8 +117,7 @@ qv::Checked<void> check_table(const GridDistribution& grid) {
   // The finest row left is that grid size, as the file would show it.
   std::string at;
   if (rows >= 1) {
-    at = qv::record("F10.3", qv::Size{grid.size[rows]});
-    at = " (" + at.substr(at.find_first_not_of(' ')) + " um)";
+    at = " (" + qv::size_for_message(grid.size[rows]) + " um)";
   }
   return qv::Refusal{"its points all lie at one grid size" + at +
                      ", leaving fewer than the two rows a distribution needs"};

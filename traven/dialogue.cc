@@ -18,6 +18,7 @@
 #include "common/banner.h"
 #include "common/nextname.h"
 #include "common/screentable.h"
+#include "common/message_numbers.h"
 
 namespace traven {
 

@@ -6,6 +6,7 @@
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "common/zentra_volm.h"
+#include "common/message_numbers.h"
 
 namespace traven {
 
@@ -13,16 +14,8 @@ namespace {
 
 constexpr float kTopSize_um = 4760.0f;
 
-// A size for a refusal message, as the files write sizes.
-std::string size_text(double size_um) {
-  std::string s = qv::record("F10.3", qv::Size{size_um});
-  return s.substr(s.find_first_not_of(' '));
-}
-
-std::string cpft_text(double cpft) {
-  std::string s = qv::format_f(cpft, 9, 2);
-  return s.substr(s.find_first_not_of(' '));
-}
+// A CPFT for a refusal message, as the files write CPFTs.
+std::string cpft_text(double cpft) { return qv::fixed_for_message(cpft, 9, 2); }
 
 }  // namespace
 
@@ -52,7 +45,7 @@ std::string check_points(const qv::QvPoints& points) {
       return "a size or CPFT in it is not a number.";
     if (points.size[j] <= 0)
       return "its sizes must be positive (row " + std::to_string(n - j + 1) + " holds " +
-             size_text(points.size[j]) + ").";
+             qv::size_for_message(points.size[j]) + ").";
     if (points.cpft[j] < 0 || points.cpft[j] > 100)
       return "its CPFT values must lie between 0 and 100 (row " + std::to_string(n - j + 1) +
              " holds " + cpft_text(points.cpft[j]) + ").";
@@ -71,7 +64,7 @@ std::string check_points(const qv::QvPoints& points) {
              cpft_text(points.cpft[j]) + ").";
   }
   if (points.cpft[1] < 100)
-    return "its largest size, " + size_text(points.size[1]) + " um, has a CPFT of " +
+    return "its largest size, " + qv::size_for_message(points.size[1]) + " um, has a CPFT of " +
            cpft_text(points.cpft[1]) + ", not 100.";
   return {};
 }
@@ -86,7 +79,7 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
   int top = 1;
   while (top < points.count && points.cpft[top + 1] >= 100) ++top;
   if (points.size[top] > 1.0001f * kTopSize_um) {
-    placed.refusal = "its coarsest 100 % size, " + size_text(points.size[top]) +
+    placed.refusal = "its coarsest 100 % size, " + qv::size_for_message(points.size[top]) +
                      " um, lies above the largest grid size, 4760 um.";
     return placed;
   }

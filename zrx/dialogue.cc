@@ -13,6 +13,7 @@
 #include "common/questions.h"
 #include "common/banner.h"
 #include "common/nextname.h"
+#include "common/message_numbers.h"
 
 namespace zrx {
 namespace {

@@ -1,10 +1,9 @@
 #include "zrx/outfile.h"
 
-#include <cstdio>
-
 #include "common/countline.h"
 #include "common/qvfile.h"
 #include "common/nextname.h"
+#include "common/message_numbers.h"
 
 namespace zrx {
 namespace {
@@ -114,18 +113,14 @@ std::optional<std::string> unwritable_value(const Output& o) {
   };
   for (const Field& f : fields) {
     if (qv::format_f(f.value, f.w, f.d).find('*') == std::string::npos) continue;
-    char text[64];
-    std::snprintf(text, sizeof text, " comes to %.6g", f.value);
-    return std::string(f.what) + text + f.unit + ", more than the results can show; please check the values.";
+    return std::string(f.what) + " comes to " + qv::general_for_message(f.value) + f.unit +
+           ", more than the results can show; please check the values.";
   }
   for (const IpsRow& row : o.ips) {
     if (qv::format_f(row.ips_nm, 8, 0).find('*') != std::string::npos) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "At specific gravity %.2f the interparticle spacing comes to %.6g nm, more than the IPS table "
-                    "can show; please check the values.",
-                    static_cast<double>(row.specific_gravity), static_cast<double>(row.ips_nm));
-      return std::string(text);
+      return "At specific gravity " + qv::fixed_for_message(row.specific_gravity, 20, 2) +
+             " the interparticle spacing comes to " + qv::general_for_message(row.ips_nm) +
+             " nm, more than the IPS table can show; please check the values.";
     }
   }
   const std::vector<std::string> rows = table_rows(r, o.shape_factor).file;
@@ -134,21 +129,16 @@ std::optional<std::string> unwritable_value(const Output& o) {
       return "A row of the table holds a value too wide for its column; please check the values.";
   // The header line and the count line echo values of their own.
   if (output_header_line(o).find('*') != std::string::npos) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "The table's specific surface area comes to %.6g m**2/cc and its ZRX to %.6g, more than the "
-                  "header line can show; please check the values.",
-                  static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor, r.zrx);
-    return std::string(text);
+    return "The table's specific surface area comes to " +
+           qv::general_for_message(static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor) +
+           " m**2/cc and its ZRX to " + qv::general_for_message(r.zrx) +
+           ", more than the header line can show; please check the values.";
   }
   if (output_count_line(static_cast<int>(rows.size()), o.fit).find('*') != std::string::npos) {
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "The fit on the input's count line (DL = %.6g um, Ds = %.6g um, n = %.6g, sum of squares %.6g) "
-                  "is too wide for the count line it is copied to; please check the file.",
-                  static_cast<double>(o.fit.dl_um), static_cast<double>(o.fit.ds_um), static_cast<double>(o.fit.n),
-                  static_cast<double>(o.fit.sum_of_squares));
-    return std::string(text);
+    return "The fit on the input's count line (DL = " + qv::general_for_message(o.fit.dl_um) +
+           " um, Ds = " + qv::general_for_message(o.fit.ds_um) + " um, n = " + qv::general_for_message(o.fit.n) +
+           ", sum of squares " + qv::general_for_message(o.fit.sum_of_squares) +
+           ") is too wide for the count line it is copied to; please check the file.";
   }
   return std::nullopt;
 }
