@@ -238,6 +238,12 @@ consteval ArgKind read_kind_of() {
 // Which way a record goes: written from values, or read into variables.
 enum class Direction { Writing, Reading };
 
+template <Direction D, class T>
+consteval ArgKind kind_for() {
+  if constexpr (D == Direction::Writing) return kind_of<T>();
+  else return read_kind_of<T>();
+}
+
 // Checks a format at compile time: its syntax, and the kind of every data
 // field against the value written into it (Writing: a number may go to any
 // numeric field, an integer to a real one too) or the variable read from it
@@ -327,28 +333,34 @@ struct RuntimeFormat {
 };
 inline RuntimeFormat runtime_format(std::string_view text) { return {text}; }
 
-// A record format for arguments of the kinds A...: a format written in the
-// code is checked when the program is compiled, so a text given to an I
-// field, a wrong field or more arguments than fields does not build.
-template <class... A>
-class FormatString {
+// A format checked against the values written into it (Writing) or the
+// variables read from it (Reading). A format written in the code is checked
+// when the program is compiled, so a text given to an I field, a number read
+// into a text, an int read by an F field, a "/" in a reading format, a
+// malformed field or more values than fields does not build; a format chosen
+// while the program runs is checked when it is used.
+template <detail::Direction D, class... T>
+class CheckedFormat {
  public:
   template <class S>
     requires std::is_convertible_v<const S&, std::string_view>
-  consteval FormatString(const S& fmt) : text_(fmt) {
-    constexpr detail::ArgKind kinds[] = {detail::kind_of<A>()..., detail::ArgKind::Text};
-    if (const char* error = detail::FormatCheck(text_, kinds, sizeof...(A)).run())
-      detail::format_does_not_fit_its_arguments(error);
+  consteval CheckedFormat(const S& fmt) : text_(fmt) {
+    constexpr detail::ArgKind kinds[] = {detail::kind_for<D, T>()..., detail::ArgKind::Text};
+    if (const char* error = detail::FormatCheck(text_, kinds, sizeof...(T), D).run()) {
+      if constexpr (D == detail::Direction::Writing) detail::format_does_not_fit_its_arguments(error);
+      else detail::reading_format_does_not_fit_its_variables(error);
+    }
   }
-  FormatString(RuntimeFormat fmt) : text_(fmt.text) {}
+  CheckedFormat(RuntimeFormat fmt) : text_(fmt.text) {}
   std::string_view text() const { return text_; }
 
  private:
   std::string_view text_;
 };
 
+// A record format for values of the types A...
 template <class... A>
-using Format = FormatString<std::type_identity_t<A>...>;
+using Format = CheckedFormat<detail::Direction::Writing, std::type_identity_t<A>...>;
 
 template <class... A>
 Records records(Format<A...> fmt, const A&... args) {
@@ -397,29 +409,9 @@ using ReadTarget = std::variant<std::string*, int*, float*, double*>;
 std::optional<FieldError> read_fields(std::string_view line, std::string_view fmt,
                                       std::span<const ReadTarget> targets);
 
-// A reading format for variables of the types T...: a format written in the
-// code is checked when the program is compiled, as a writing format is, so
-// a number read into a text, an int read by an F field, a "/" or more
-// variables than fields does not build.
+// A reading format for variables of the types T...
 template <class... T>
-class ReadFormatString {
- public:
-  template <class S>
-    requires std::is_convertible_v<const S&, std::string_view>
-  consteval ReadFormatString(const S& fmt) : text_(fmt) {
-    constexpr detail::ArgKind kinds[] = {detail::read_kind_of<T>()..., detail::ArgKind::Text};
-    if (const char* error = detail::FormatCheck(text_, kinds, sizeof...(T), detail::Direction::Reading).run())
-      detail::reading_format_does_not_fit_its_variables(error);
-  }
-  ReadFormatString(RuntimeFormat fmt) : text_(fmt.text) {}
-  std::string_view text() const { return text_; }
-
- private:
-  std::string_view text_;
-};
-
-template <class... T>
-using ReadFormat = ReadFormatString<std::type_identity_t<T>...>;
+using ReadFormat = CheckedFormat<detail::Direction::Reading, std::type_identity_t<T>...>;
 
 template <class... T>
 std::optional<FieldError> read_record(std::string_view line, ReadFormat<T...> fmt, T&... out) {
