@@ -143,6 +143,17 @@ struct ClassColumns {
   std::span<double> cumulative_number;       // running total from class 1
 };
 
+// The class columns of a distribution table: percent, surface area, numbers
+// and their running totals (the table holds no fractions).
+inline ClassColumns columns_of(DistTable& t) {
+  return ClassColumns{.fraction = {},
+                      .percent = t.pct,
+                      .surface_area = t.sa,
+                      .cumulative_surface_area = t.csa,
+                      .number = t.num,
+                      .cumulative_number = t.cnum};
+}
+
 namespace class_table_detail {
 
 // um**3 per cc, a 4-byte constant used in double.

@@ -233,18 +233,13 @@ DistTable compute_table(const Column& size, const Column& cpft, int n, float sha
   porosity_column(PORCALC::Mode::OnGrid, t.size, t.cpft, n, 1, t.poros);
 
   const Column mean_size = class_mean_sizes(t.size, n, n);
-  const ClassArithmetic datumo{.particle = ParticleMeasure::RoundedAreaAndVolume,
+  constexpr ClassArithmetic datumo{.particle = ParticleMeasure::RoundedAreaAndVolume,
                                .total_order = SumOrder::CoarsestFirst,
                                .total = TotalPrecision::FourBytes,
                                .percent = PercentPrecision::FourBytes,
                                .empty = EmptyDivisor::CountsNothing};
   class_table(t.cpft, mean_size, ClassRange{.shared = n, .written = n}, datumo, OneShapeFactor{shape_factor},
-              ClassColumns{.fraction = {},
-                           .percent = t.pct,
-                           .surface_area = t.sa,
-                           .cumulative_surface_area = t.csa,
-                           .number = t.num,
-                           .cumulative_number = t.cnum});
+              columns_of(t));
   // The CPFT column rebuilt from the class shares is the input itself when
   // the table starts at 100 %; only otherwise is it rebuilt.
   if (t.cpft[1] != 100) {

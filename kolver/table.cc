@@ -157,19 +157,13 @@ qv::DistTable kolver_table(const GridDistribution& grid, float shape_factor) {
   const int shared = n;
   if (grid.finest_extrapolated) --n;
   const qv::Column mean_size = qv::class_mean_sizes(gs, shared, shared);
-  const qv::ClassArithmetic kolver{.particle = qv::ParticleMeasure::VolumeFromRoundedArea,
+  constexpr qv::ClassArithmetic kolver{.particle = qv::ParticleMeasure::VolumeFromRoundedArea,
                                    .total_order = qv::SumOrder::FinestFirst,
                                    .total = qv::TotalPrecision::FourBytes,
                                    .percent = qv::PercentPrecision::FourBytes,
                                    .empty = qv::EmptyDivisor::Divides};
   qv::class_table(cp, mean_size, qv::ClassRange{.shared = shared, .written = n}, kolver,
-                  qv::OneShapeFactor{shape_factor},
-                  qv::ClassColumns{.fraction = {},
-                                   .percent = t.pct,
-                                   .surface_area = t.sa,
-                                   .cumulative_surface_area = t.csa,
-                                   .number = t.num,
-                                   .cumulative_number = t.cnum});
+                  qv::OneShapeFactor{shape_factor}, qv::columns_of(t));
   for (int i = 1; i <= n; ++i) {
     t.size[i] = gs[i];
     t.cpft[i] = cp[i];

@@ -40,7 +40,7 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
   // table holds the classes between sizes, each component's particles with
   // their own shape factor.
   const qv::Column mean_size = qv::class_mean_sizes(t.size, npts, npts);
-  const qv::ClassArithmetic traven{.particle = qv::ParticleMeasure::Unrounded,
+  constexpr qv::ClassArithmetic traven{.particle = qv::ParticleMeasure::Unrounded,
                                    .total_order = qv::SumOrder::FinestFirst,
                                    .total = qv::TotalPrecision::FourBytes,
                                    .percent = qv::PercentPrecision::Double,
@@ -48,12 +48,7 @@ BlendTable compute_blend(const BlendGrid& grid, const Fractions& fraction) {
   const qv::ShapeFactorPerComponent components{
       .components = n, .cpft = grid.cpft, .fraction = fraction, .shape_factor = grid.shape_factor};
   qv::class_table(t.cpft, mean_size, qv::ClassRange{.shared = npts, .written = npts - 1}, traven, components,
-                  qv::ClassColumns{.fraction = {},
-                                   .percent = t.pct,
-                                   .surface_area = t.sa,
-                                   .cumulative_surface_area = t.csa,
-                                   .number = t.num,
-                                   .cumulative_number = t.cnum});
+                  qv::columns_of(t));
   if (npts >= 2) {
     t.ssa = t.csa[npts - 1];
     t.zrx = t.cnum[npts - 1];

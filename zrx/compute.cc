@@ -186,7 +186,7 @@ void evaluate_cut(const WorkingTable& w, const qv::Column& g, int k, float t, Cu
   // Spheres; the shares are divided by their total as summed, in double, and
   // a class without volume leaves a result without a value, which compute
   // refuses.
-  const qv::ClassArithmetic zrx{.particle = qv::ParticleMeasure::RoundedAreaAndVolume,
+  constexpr qv::ClassArithmetic zrx{.particle = qv::ParticleMeasure::RoundedAreaAndVolume,
                                 .total_order = qv::SumOrder::CoarsestFirst,
                                 .total = qv::TotalPrecision::Double,
                                 .percent = qv::PercentPrecision::FourBytes,

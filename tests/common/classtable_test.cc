@@ -201,26 +201,27 @@ TEST(ClassTable, ABlendsComponentsKeepTheirOwnShapeFactors) {
   a.total_order = SumOrder::FinestFirst;
   a.percent = PercentPrecision::Double;
   a.empty = EmptyDivisor::Divides;
-  {
-    SCOPED_TRACE("one distribution at SF 1 and 3, 25 and 75 %: SF 2.5 in both classes, 2.5*0.6*6/4 and 2.5*0.4*6/1");
-    const Column cpft = column({100, 40, 0});
-    const std::array<Column, 3> components{Column{}, cpft, cpft};
-    const std::array<float, 3> fraction{0, 0.25f, 0.75f}, shape_factor{0, 1, 3};
-    const Table t = table(cpft, d, range, a, ShapeFactorPerComponent{2, components, fraction, shape_factor});
-    EXPECT_NEAR(t.surface_area[1], 2.25, 1e-6 * 2.25);
-    EXPECT_NEAR(t.surface_area[2], 6.0, 1e-6 * 6.0);
-  }
-  {
-    SCOPED_TRACE("a coarse part at SF 2 and a fine part at SF 4, half each: 0.5*2*6/4 and 0.5*4*6/1");
-    const Column coarse = column({100, 0, 0});
-    const Column fine = column({100, 100, 0});
-    const Column blend = column({100, 50, 0});
-    const std::array<Column, 3> components{Column{}, coarse, fine};
-    const std::array<float, 3> fraction{0, 0.5f, 0.5f}, shape_factor{0, 2, 4};
-    const Table t = table(blend, d, range, a, ShapeFactorPerComponent{2, components, fraction, shape_factor});
-    EXPECT_NEAR(t.surface_area[1], 1.5, 1e-6 * 1.5);
-    EXPECT_NEAR(t.surface_area[2], 12.0, 1e-6 * 12.0);
-    EXPECT_NEAR(t.cumulative_surface_area[2], 13.5, 1e-6 * 13.5);
+  struct Case {
+    const char* what;
+    Column first, second, blend;
+    float fraction_first, shape_factor_first, shape_factor_second;
+    double sa1, sa2;
+  };
+  const Case cases[] = {
+      {"one distribution at SF 1 and 3, 25 and 75 %: SF 2.5 in both classes, 2.5*0.6*6/4 and 2.5*0.4*6/1",
+       column({100, 40, 0}), column({100, 40, 0}), column({100, 40, 0}), 0.25f, 1, 3, 2.25, 6.0},
+      {"a coarse part at SF 2 and a fine part at SF 4, half each: 0.5*2*6/4 and 0.5*4*6/1", column({100, 0, 0}),
+       column({100, 100, 0}), column({100, 50, 0}), 0.5f, 2, 4, 1.5, 12.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<Column, 3> components{Column{}, c.first, c.second};
+    const std::array<float, 3> fraction{0, c.fraction_first, 1 - c.fraction_first};
+    const std::array<float, 3> shape_factor{0, c.shape_factor_first, c.shape_factor_second};
+    const Table t = table(c.blend, d, range, a, ShapeFactorPerComponent{2, components, fraction, shape_factor});
+    EXPECT_NEAR(t.surface_area[1], c.sa1, 1e-6 * c.sa1);
+    EXPECT_NEAR(t.surface_area[2], c.sa2, 1e-6 * c.sa2);
+    EXPECT_NEAR(t.cumulative_surface_area[2], c.sa1 + c.sa2, 1e-6 * (c.sa1 + c.sa2));
   }
 }
 
