@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 
@@ -25,7 +26,15 @@ inline float floored_cpft(float cpft) { return cpft <= kCpftFloor ? kCpftFloor :
 // Mean sizes (um) of classes 1..classes of a table of points 1..points:
 // sqrt(SIZE(i)*SIZE(i+1)) rounded to 4 bytes; the class below the finest
 // point has half the finest size.
-Column class_mean_sizes(std::span<const float> size, int points, int classes);
+inline Column class_mean_sizes(std::span<const float> size, int points, int classes) {
+  Column d{};
+  for (int i = 1; i <= classes; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    d[at] = i < points ? static_cast<float>(std::sqrt(static_cast<double>(size[at]) * size[at + 1]))
+                       : static_cast<float>(static_cast<double>(size[at]) / 2);
+  }
+  return d;
+}
 
 // Which classes a table takes in.
 struct ClassRange {
@@ -159,37 +168,37 @@ namespace class_table_detail {
 // um**3 per cc, a 4-byte constant used in double.
 constexpr float kCubicUmPerCc = 1.0E12f;
 
-// Every 4-byte value here is rounded through stored_float: GCC 12's
-// vectoriser at -O2 otherwise carries the unrounded double of a particle's
-// volume into the particle count, and the files would then depend on how the
-// loop is compiled.
+// A 4-byte value used again in the same step (a particle's volume in its
+// count, a class fraction, a surface area in its running total) is rounded
+// through stored_float: GCC 12's vectoriser at -O2 otherwise carries the
+// unrounded double of a particle's volume into the particle count, and the
+// files would then depend on how the loop is compiled. A value stored in an
+// array and read by a later loop is rounded where it is stored.
 using Doubles = std::array<double, kMaxPoints + 2>;
 
 // The particle area and volume of classes 1..classes from their mean sizes.
-inline void measure(ParticleMeasure how, std::span<const float> mean_size, int classes, Doubles& area, Doubles& volume) {
-  switch (how) {
-    case ParticleMeasure::RoundedAreaAndVolume:
-      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
-        const double d = mean_size[i];
-        volume[i] = stored_float(static_cast<double>(kPi) * d * d * d / 6.0);
-        area[i] = stored_float(static_cast<double>(kPi) * d * d);
-      }
-      break;
-    case ParticleMeasure::VolumeFromRoundedArea:
-      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
-        const double d = mean_size[i];
-        const float rounded_area = stored_float(static_cast<double>(kPi) * d * d);
-        area[i] = rounded_area;
-        volume[i] = stored_float(static_cast<double>(rounded_area) * d / 6);
-      }
-      break;
-    case ParticleMeasure::Unrounded:
-      for (std::size_t i = 1; i <= static_cast<std::size_t>(classes); ++i) {
-        const double d = mean_size[i];
-        area[i] = static_cast<double>(kPi) * d * d;
-        volume[i] = area[i] * d / 6;
-      }
-      break;
+inline void measure(ParticleMeasure how, std::span<const float> mean_size, int classes, Doubles& area,
+                    Doubles& volume) {
+  const auto count = static_cast<std::size_t>(classes);
+  if (how == ParticleMeasure::RoundedAreaAndVolume) {
+    for (std::size_t i = 1; i <= count; ++i) {
+      const double d = mean_size[i];
+      volume[i] = stored_float(static_cast<double>(kPi) * d * d * d / 6.0);
+      area[i] = stored_float(static_cast<double>(kPi) * d * d);
+    }
+  } else if (how == ParticleMeasure::VolumeFromRoundedArea) {
+    for (std::size_t i = 1; i <= count; ++i) {
+      const double d = mean_size[i];
+      const float rounded_area = stored_float(static_cast<double>(kPi) * d * d);
+      area[i] = rounded_area;
+      volume[i] = stored_float(static_cast<double>(rounded_area) * d / 6);
+    }
+  } else {  // Unrounded
+    for (std::size_t i = 1; i <= count; ++i) {
+      const double d = mean_size[i];
+      area[i] = static_cast<double>(kPi) * d * d;
+      volume[i] = area[i] * d / 6;
+    }
   }
 }
 
@@ -214,7 +223,7 @@ void class_table(std::span<const float> cpft, std::span<const float> mean_size_u
     const auto at = static_cast<std::size_t>(i);
     double q = static_cast<double>(cpft[at]) - cpft[at + 1];
     if (i == shared) q *= range.finest_class_kept;
-    share[at] = stored_float(q);
+    share[at] = static_cast<float>(q);
   }
   // The total's last bit decides the fractions; it is summed in the order
   // each program has always summed it.
@@ -246,7 +255,7 @@ void class_table(std::span<const float> cpft, std::span<const float> mean_size_u
     cnum += number;
     if (!out.fraction.empty()) out.fraction[at] = fraction;
     if (!out.percent.empty()) {
-      out.percent[at] = arithmetic.percent == PercentPrecision::FourBytes ? stored_float(100.0 * fraction)
+      out.percent[at] = arithmetic.percent == PercentPrecision::FourBytes ? static_cast<float>(100.0 * fraction)
                                                                           : 100.0 * fraction;
     }
     out.surface_area[at] = sa;
