@@ -220,7 +220,7 @@ std::string short_row_with_porosity(double size, double cpft, double porosity) {
 
 std::string full_row(double size, double cpft, double pct, double sa, double csa, double porosity, double num,
                      double cnum) {
-  return record("F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3", Size{size}, cpft, pct, sa, csa, porosity, num, cnum);
+  return record(kFullRowFormat, Size{size}, cpft, pct, sa, csa, porosity, num, cnum);
 }
 
 std::vector<std::string> written_rows(const Column& cpft, int n, bool short_row_porosity,

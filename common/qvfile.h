@@ -139,6 +139,11 @@ QvPoints read_qv_points(const std::filesystem::path& path, const std::vector<std
 // leaves out a 100 % row whose finer neighbour is also 100 %.
 std::vector<int> rows_to_write(const Column& cpft, int n);
 
+// The notation of a full table row: size, CPFT, % in class, surface area,
+// cumulative surface area, porosity, number in class, cumulative number. The
+// readers of whole rows take their columns from it.
+inline constexpr std::string_view kFullRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3";
+
 // Row records (file columns; the screen echo writes them after a blank).
 std::string header_line(std::string_view label, double ssa, double zrx, double shape_factor,
                         std::string_view sf_text = "  SF= ");

@@ -8,9 +8,9 @@ namespace qv {
 
 namespace {
 
-// Columns of a full row: F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3.
-constexpr std::array<int, kRowColumns> kWidths = {10, 9, 9, 10, 9, 9, 10, 10};
-constexpr std::size_t kRowWidth = 76;
+// The columns of a full row, and where the last one ends.
+constexpr auto kRowFields = field_spans<kRowColumns>(kFullRowFormat);
+constexpr std::size_t kRowWidth = kRowFields.back().first + kRowFields.back().width;
 
 std::string_view strip(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
@@ -33,11 +33,10 @@ int control_character(std::string_view line) {
 bool read_by_columns(std::string_view line, TableRow& row) {
   if (line.find('\t') != std::string_view::npos) return false;
   if (line.size() > kRowWidth && !blank(line.substr(kRowWidth))) return false;
-  std::size_t col = 0;
   for (std::size_t k = 0; k < kRowColumns; ++k) {
-    const auto w = static_cast<std::size_t>(kWidths[k]);
-    const std::string_view field = col < line.size() ? strip(line.substr(col, w)) : std::string_view{};
-    col += w;
+    const FieldSpan& span = kRowFields[k];
+    const std::string_view field =
+        span.first < line.size() ? strip(line.substr(span.first, span.width)) : std::string_view{};
     if (field.empty()) continue;
     // A blank inside a field: values apart by blanks, not in columns.
     if (field.find(' ') != std::string_view::npos) return false;

@@ -31,7 +31,6 @@ const std::array<PlotTypeEntry, qv::kPlotTypes> kTypes{{
     {"      IPS versus Volume % Solids . . . . . . . (8)", kAbove0, false, false},
 }};
 
-constexpr std::string_view kRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,F10.3,F10.3";
 // The IPS table as ZRX writes it (10X,F8.0,5X,F7.3,4X,F6.2,5X,F6.2), each
 // field read with the blanks after it, from its own first column on: an IPS
 // of seven digits starts in column 11.
@@ -40,7 +39,7 @@ constexpr std::string_view kIpsMarker = "IPS      Specific";
 
 // Size, CPFT, % in class, surface area, cumulative surface area, porosity,
 // number in class, cumulative number (ZRX).
-constexpr auto kRowFields = qv::field_spans<8>(kRowFormat);
+constexpr auto kRowFields = qv::field_spans<8>(qv::kFullRowFormat);
 // IPS, specific gravity, volume % solids, weight % solids.
 constexpr auto kIpsFields = qv::field_spans<4>(kIpsFormat);
 
@@ -175,7 +174,7 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
     if (auto problem = column_problem(lines[at], kRowFields, fields_read(type)))
       throw qv::FileFormatError(file, line_no, *problem);
     float size = 0, cpft = 0, pct = 0, sa = 0, csa = 0, poros = 0, num = 0, cnum = 0;
-    if (auto e = qv::read_record(lines[at], kRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
+    if (auto e = qv::read_record(lines[at], qv::kFullRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
       throw qv::FileFormatError(file, line_no, field_problem(*e));
     // The sizes are the X column: they must rise from row to row. A row
     // without a size is left out of the line and takes no part.
