@@ -296,16 +296,17 @@ TEST(ReadDistributionRows, StoresTheLastRowFirstAndChecksEachRowAsItComes) {
       &at);
   ASSERT_FALSE(fault) << fault->text;
   ASSERT_EQ(d.count, 3);
-  EXPECT_EQ(d.size[1], 40.0f);
-  EXPECT_EQ(d.cpft[1], 100.0f);
-  EXPECT_EQ(d.size[2], 10.0f);
-  EXPECT_EQ(d.cpft[2], 50.0f);
-  EXPECT_EQ(d.size[3], 0.5f);
-  EXPECT_EQ(d.cpft[3], 0.0f);
+  const struct {
+    int index;
+    float size, cpft;
+    int line;
+  } points[] = {{1, 40, 100, 7}, {2, 10, 50, 6}, {3, 0.5f, 0, 4}};
+  for (const auto& p : points) {
+    EXPECT_EQ(d.size[p.index], p.size) << p.index;
+    EXPECT_EQ(d.cpft[p.index], p.cpft) << p.index;
+    EXPECT_EQ(at[p.index], p.line) << p.index;
+  }
   EXPECT_EQ(d.size[4], 0.0f);  // the 0 below the finest size
-  EXPECT_EQ(at[1], 7);
-  EXPECT_EQ(at[2], 6);
-  EXPECT_EQ(at[3], 4);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].row, 1);
   EXPECT_EQ(seen[0].previous_size, 0.0f);
