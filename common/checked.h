@@ -10,9 +10,10 @@
 
 namespace qv {
 
-// Why a file, a value or a distribution can't be used: the message the user
-// reads, word for word, and the line of the file it is about (0 when it is
-// about no one line).
+// Why a file, a value or a distribution can't be used: the message, word for
+// word, as the user reads it or as the caller puts it after naming the file
+// (and the line) it is about; and the line of the file it is about (0 when
+// it is about no one line).
 struct Refusal {
   std::string message;
   int line = 0;
@@ -31,6 +32,7 @@ class [[nodiscard]] Checked {
   Checked(Why why) : held_(std::in_place_index<1>, std::move(why)) {}
 
   bool ok() const { return held_.index() == 0; }
+  bool has_value() const { return ok(); }
   explicit operator bool() const { return ok(); }
 
   // The value; only when ok().
@@ -39,6 +41,9 @@ class [[nodiscard]] Checked {
   T&& operator*() && { return std::get<0>(std::move(held_)); }
   T* operator->() { return &std::get<0>(held_); }
   const T* operator->() const { return &std::get<0>(held_); }
+
+  // The value, or otherwise when there is none.
+  T value_or(T otherwise) const { return ok() ? std::get<0>(held_) : std::move(otherwise); }
 
   // Why there is no value; only when !ok().
   const Why& refusal() const { return std::get<1>(held_); }

@@ -15,7 +15,7 @@ OpenedFile ask_until_file_opens(Console& /*con*/, const FileNameQuestion& ask,
   for (;;) {
     std::optional<std::string> name = ask();
     if (!name) continue;
-    if (std::optional<std::vector<std::string>> lines = read_text_lines(*name))
+    if (Checked<std::vector<std::string>> lines = read_text_lines(*name))
       return OpenedFile{std::move(*name), std::move(*lines)};
     refuse(*name);
   }
@@ -29,9 +29,9 @@ OpenedFile ask_until_file_opens(Console& con, const FileNameQuestion& ask, std::
       con.message(std::string(blank_hint));
       continue;
     }
-    if (std::optional<std::vector<std::string>> lines = read_text_lines(*name))
-      return OpenedFile{std::move(*name), std::move(*lines)};
-    con.message(cannot_open_message(*name));
+    Checked<std::vector<std::string>> lines = read_text_lines(*name);
+    if (lines) return OpenedFile{std::move(*name), std::move(*lines)};
+    con.message(cannot_open_message(*name, lines.refusal().message));
   }
 }
 

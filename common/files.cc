@@ -288,29 +288,24 @@ void flush_folder(int dirfd) { ::fsync(dirfd); }
 
 void use_unnamed_temporaries(bool allowed) { unnamed_allowed = allowed; }
 
-std::optional<std::string> read_input_file(const fs::path& path, std::string* why) {
+Checked<std::string> read_input_file(const fs::path& path) {
   std::string reason;
   Descriptor fd = open_input(path, reason);
-  if (!fd.ok()) {
-    if (why) *why = reason;
-    return std::nullopt;
-  }
+  if (!fd.ok()) return Refusal{reason};
   std::string all;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (why) *why = error_text(errno);
-      return std::nullopt;
+      return Refusal{error_text(errno)};
     }
     if (n == 0) break;
     all.append(buffer, static_cast<size_t>(n));
     // A file still growing while it is read.
     if (all.size() > kMaxInputBytes) {
-      if (why)
-        *why = "it holds more than the " + std::to_string(kMaxInputBytes) + " bytes (16 MB) any file of the suite needs";
-      return std::nullopt;
+      return Refusal{"it holds more than the " + std::to_string(kMaxInputBytes) +
+                     " bytes (16 MB) any file of the suite needs"};
     }
   }
   return all;
@@ -322,9 +317,9 @@ std::string unreadable_reason(const fs::path& path) {
   return why;
 }
 
-std::optional<std::vector<std::string>> read_text_lines(const fs::path& path) {
-  std::optional<std::string> content = read_input_file(path);
-  if (!content) return std::nullopt;
+Checked<std::vector<std::string>> read_text_lines(const fs::path& path) {
+  Checked<std::string> content = read_input_file(path);
+  if (!content) return content.refusal();
   std::string& all = *content;
   // A Ctrl-Z marks the end of the text in files of the DOS era.
   if (size_t z = all.find('\x1a'); z != std::string::npos) all.resize(z);

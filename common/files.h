@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/checked.h"
+
 namespace qv {
 
 // No file the suite reads comes near this: 100 rows of a QV data file, 250
@@ -20,10 +22,10 @@ inline constexpr std::uintmax_t kMaxInputBytes = 16u * 1024u * 1024u;
 
 // The whole content of an input file. Only a regular file (a link to one is
 // followed) of at most kMaxInputBytes is read; it is opened without waiting,
-// so a FIFO or a device typed as a file name never hangs the program. On
-// failure nullopt, and *why (when given) says what is wrong, in words that
-// follow "The file NAME can't be opened: ".
-std::optional<std::string> read_input_file(const std::filesystem::path& path, std::string* why = nullptr);
+// so a FIFO or a device typed as a file name never hangs the program.
+// Refused with what is wrong, in words that follow "The file NAME can't be
+// opened: ".
+Checked<std::string> read_input_file(const std::filesystem::path& path);
 
 // Why an input file can't be read ("there is no such file", "it is a
 // folder", "it is not a plain file but a FIFO", "it holds 20971520 bytes, more
@@ -31,9 +33,9 @@ std::optional<std::string> read_input_file(const std::filesystem::path& path, st
 std::string unreadable_reason(const std::filesystem::path& path);
 
 // The lines of a text file without their line ends: CR LF and LF accepted,
-// a Ctrl-Z end mark and what follows it dropped. nullopt when the file can't
-// be read as an input file (see read_input_file).
-std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
+// a Ctrl-Z end mark and what follows it dropped. Refused as read_input_file
+// refuses a file it can't read.
+Checked<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
 
 // The lines of a file joined, each ended by "\n".
 std::string joined_lines(const std::vector<std::string>& lines);

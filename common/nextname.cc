@@ -46,11 +46,7 @@ std::string NEXTNAME(Notes& notes, std::string_view counter_file, std::string_vi
     notes.emplace_back(counter_name + " was missing; it has been created holding " + first + ".");
   }
   auto lines = read_text_lines(counter);
-  if (!lines) {
-    std::string why = unreadable_reason(counter);
-    if (why.empty()) why = "it can't be read";
-    throw FatalError("The counter file " + counter_name + " can't be opened: " + why + ".");
-  }
+  if (!lines) throw FatalError("The counter file " + counter_name + " can't be opened: " + lines.refusal().message + ".");
   std::string name = lines->empty() ? std::string() : lines->front();
   name.resize(30, ' ');  // the counter line is read as 30 characters
   const size_t p = name.find(prefix);

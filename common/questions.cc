@@ -70,10 +70,8 @@ std::string ask_file_name(Console& con, Format<> prompt_fmt, int width, BlankNam
   }
 }
 
-std::string cannot_open_message(const std::string& name) {
-  std::string why = unreadable_reason(name);
-  if (why.empty()) why = "it can't be read";
-  return "The file " + name + " can't be opened: " + why + ".";
+std::string cannot_open_message(const std::string& name, const std::string& why) {
+  return "The file " + name + " can't be opened: " + (why.empty() ? "it can't be read" : why) + ".";
 }
 
 bool ask_skip_remarks(Console& con, SkipRule rule) {

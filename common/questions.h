@@ -73,8 +73,9 @@ std::optional<std::string> read_file_name(Console& con, int width = 30, BlankNam
 std::string ask_file_name(Console& con, Format<> prompt_fmt, int width = 30, BlankName blank = BlankName::Returned);
 
 // Why a file given by the user can't be opened, for a message: "The file
-// NAME can't be opened: there is no such file." and the like.
-std::string cannot_open_message(const std::string& name);
+// NAME can't be opened: there is no such file." and the like, why being what
+// the reading refused the file with.
+std::string cannot_open_message(const std::string& name, const std::string& why);
 
 // The skip question. Strict: "Y", "y", "1" skip, "N", "n", "0" show, any
 // other answer asks again (DATUMO, GRAVULO, ZRX). Lenient: "Y", "y", "1" skip,

@@ -98,7 +98,7 @@ int run(const std::vector<std::string>& args, const fs::path& dir, std::ostream&
   const fs::path path = dir / o.file;
   const fs::path folder = path.parent_path();
   const std::string name = path.filename().string();
-  const std::optional<std::vector<std::string>> lines = qv::read_text_lines(path);
+  const qv::Checked<std::vector<std::string>> lines = qv::read_text_lines(path);
   std::error_code ec;
   if (!lines || fs::is_directory(path, ec)) return refuse(o.file + ": can't be opened");
 
@@ -116,7 +116,7 @@ int run(const std::vector<std::string>& args, const fs::path& dir, std::ostream&
   }
 
   if (fs::exists(folder / names.script, ec)) {
-    const std::optional<std::vector<std::string>> script = qv::read_text_lines(folder / names.script);
+    const qv::Checked<std::vector<std::string>> script = qv::read_text_lines(folder / names.script);
     if (!script) return refuse(names.script + ": can't be opened");
     const std::optional<qv::PlotType> t = qv::script_plot_type(*script);
     out << "qvplot: " << name << ": drawn by its script " << names.script << " as it stands"

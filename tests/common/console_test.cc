@@ -1,5 +1,6 @@
 #include "common/console.h"
 #include "common/fatal.h"
+#include "common/files.h"
 #include "common/questions.h"
 #include "common/banner.h"
 #include "common/program.h"
@@ -90,9 +91,12 @@ TEST(Answers, FileNamesLongerThanTheirFieldAreRefusedNotCut) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& r) {
     return r.find(" The name " + too_long + " is longer than 30 characters;") == 0;
   }));
-  EXPECT_EQ(cannot_open_message("no/such/QV0001.DAT"),
-            "The file no/such/QV0001.DAT can't be opened: there is no such file.");
-  EXPECT_EQ(cannot_open_message("."), "The file . can't be opened: it is a folder.");
+  // The message for a file the reading refused, with the refusal's words.
+  const auto refused = [](const std::string& name) {
+    return cannot_open_message(name, read_text_lines(name).refusal().message);
+  };
+  EXPECT_EQ(refused("no/such/QV0001.DAT"), "The file no/such/QV0001.DAT can't be opened: there is no such file.");
+  EXPECT_EQ(refused("."), "The file . can't be opened: it is a folder.");
 }
 
 // A blank file name is no name: where the caller has no word of its own

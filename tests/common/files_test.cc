@@ -168,9 +168,10 @@ TEST_F(Files, OnlyRegularFilesOfAUsableSizeAreRead) {
       {dir / "missing.dat", "there is no such file"},
   };
   for (const auto& c : refused) {
-    EXPECT_FALSE(read_text_lines(c.path)) << c.path;
-    EXPECT_NE(cannot_open_message(c.path.string()).find(c.why), std::string::npos)
-        << cannot_open_message(c.path.string());
+    const auto read = read_text_lines(c.path);
+    ASSERT_FALSE(read) << c.path;
+    const std::string message = cannot_open_message(c.path.string(), read.refusal().message);
+    EXPECT_NE(message.find(c.why), std::string::npos) << message;
   }
   // Links are followed for reading.
   auto lines = read_text_lines(dir / "link.dat");
