@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "common/checked.h"
 #include "common/fields.h"
 #include "common/qvfile.h"
 #include "common/message_numbers.h"
@@ -47,19 +48,20 @@ std::string field_problem(const qv::FieldError& e) {
   return "column " + std::to_string(e.column) + ": \"" + e.text + "\" is not a number";
 }
 
-// Why a row can't be read by its columns, or nullopt. Values separated by
+// Whether a row can be read by its columns, or why not. Values separated by
 // blanks or tabs, as in a hand-made file, would be read across their columns
 // (a blank inside a field is passed over by the field reader, so "1 40" reads
 // as 140), so a tab anywhere up to the end of the last field read, or a blank
 // between two characters of a field read, refuses the row.
-std::optional<std::string> column_problem(std::string_view row, std::span<const qv::FieldSpan> fields,
-                                          std::span<const int> used) {
+qv::Checked<void> check_columns(std::string_view row, std::span<const qv::FieldSpan> fields,
+                                std::span<const int> used) {
   size_t end = 0;
   for (int f : used) end = std::max(end, fields[static_cast<size_t>(f)].first + fields[static_cast<size_t>(f)].width);
   const size_t tab = row.substr(0, end).find('\t');
-  if (tab != std::string_view::npos)
-    return "column " + std::to_string(tab + 1) +
-           " holds a tab: the values of a row stand in fixed columns, not separated by tabs";
+  if (tab != std::string_view::npos) {
+    return qv::Refusal{"column " + std::to_string(tab + 1) +
+                       " holds a tab: the values of a row stand in fixed columns, not separated by tabs"};
+  }
   for (int f : used) {
     const qv::FieldSpan& span = fields[static_cast<size_t>(f)];
     if (span.first >= row.size()) continue;
@@ -68,11 +70,12 @@ std::optional<std::string> column_problem(std::string_view row, std::span<const 
     if (b == std::string_view::npos) continue;
     const size_t e = text.find_last_not_of(' ');
     if (text.substr(b, e - b + 1).find(' ') == std::string_view::npos) continue;
-    return "columns " + std::to_string(span.first + 1) + "-" + std::to_string(span.first + span.width) +
-           " hold \"" + std::string(text) +
-           "\", a blank inside one value: the values of a row stand in fixed columns, not separated by blanks";
+    return qv::Refusal{"columns " + std::to_string(span.first + 1) + "-" + std::to_string(span.first + span.width) +
+                       " hold \"" + std::string(text) +
+                       "\", a blank inside one value: the values of a row stand in fixed columns, not separated by "
+                       "blanks"};
   }
-  return std::nullopt;
+  return qv::passed();
 }
 
 bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -98,8 +101,8 @@ ReadStatus read_ips_table(const std::string& file, const std::vector<std::string
   const std::span<const int> used = by_weight ? std::span<const int>(kWeightFields) : kVolumeFields;
   for (size_t k = first_row; k < end; ++k) {
     const int line_no = static_cast<int>(k) + 1;
-    if (auto problem = column_problem(lines[k], kIpsFields, used))
-      throw qv::FileFormatError(file, line_no, *problem);
+    if (const qv::Checked<void> columns = check_columns(lines[k], kIpsFields, used); !columns)
+      throw qv::FileFormatError(file, line_no, columns.refusal().message);
     float ips = 0, gravity = 0, volume = 0, weight = 0;
     if (auto e = qv::read_record(lines[k], kIpsFormat, ips, gravity, volume, weight))
       throw qv::FileFormatError(file, line_no, field_problem(*e));
@@ -171,8 +174,8 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
     if (at >= lines.size())
       throw qv::FileFormatError(file, line_no,
                                 "the file ends at row " + std::to_string(i - 1) + " of " + std::to_string(rows));
-    if (auto problem = column_problem(lines[at], kRowFields, fields_read(type)))
-      throw qv::FileFormatError(file, line_no, *problem);
+    if (const qv::Checked<void> columns = check_columns(lines[at], kRowFields, fields_read(type)); !columns)
+      throw qv::FileFormatError(file, line_no, columns.refusal().message);
     float size = 0, cpft = 0, pct = 0, sa = 0, csa = 0, poros = 0, num = 0, cnum = 0;
     if (auto e = qv::read_record(lines[at], qv::kFullRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
       throw qv::FileFormatError(file, line_no, field_problem(*e));

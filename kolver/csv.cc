@@ -60,18 +60,18 @@ bool starts_like_a_number(const std::string& s) {
   return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.' || s[0] == '+' || s[0] == '-');
 }
 
-// Why a field isn't a number as a CSV file holds one (empty when it is).
-std::string number_problem(const std::string& field, const char* what) {
-  if (field.empty()) return std::string("the ") + what + " is missing";
+// Whether a field is a number as a CSV file holds one, or why not.
+qv::Checked<void> check_number(const std::string& field, const char* what) {
+  if (field.empty()) return qv::Refusal{std::string("the ") + what + " is missing"};
   double v = 0;
   if (field.find(',') != std::string::npos) {
-    return std::string("the ") + what + " \"" + field +
-           "\" has a decimal comma; only a decimal point is read (1.5, not 1,5)";
+    return qv::Refusal{std::string("the ") + what + " \"" + field +
+                       "\" has a decimal comma; only a decimal point is read (1.5, not 1,5)"};
   }
   if (field.find_first_of(" \t") != std::string::npos || !qv::parse_number(field, v)) {
-    return std::string("the ") + what + " \"" + field + "\" is not a number";
+    return qv::Refusal{std::string("the ") + what + " \"" + field + "\" is not a number"};
   }
-  return {};
+  return qv::passed();
 }
 
 struct CsvRow {
@@ -124,7 +124,9 @@ qv::Checked<SizeCpftFile> read_csv_points(const std::vector<std::string>& lines)
                                 std::string(separator == '\t' ? "tab" : std::string(1, separator)) + "\"");
     }
     for (const auto& [field, what] : {std::pair{&fields[0], "size"}, std::pair{&fields[1], "CPFT"}}) {
-      if (const std::string problem = number_problem(*field, what); !problem.empty()) return error(line_no, problem);
+      if (const qv::Checked<void> number = check_number(*field, what); !number) {
+        return error(line_no, number.refusal().message);
+      }
     }
     CsvRow row;
     qv::parse_number(fields[0], row.size);

@@ -303,8 +303,8 @@ void one_distribution(qv::Console& con, float& shape_factor) {
   out.result = *outcome;
   out.ips = ips_table(in.rho_g_per_cc, outcome->porosity_fraction, outcome->vsa_m2_per_cc);
   // Checked before a name is handed out, so that a refusal leaves the counter.
-  if (const std::optional<std::string> why = unwritable_value(out)) {
-    con.message(*why);
+  if (const qv::Checked<void> writable = check_writable(out); !writable) {
+    con.message(writable.refusal().message);
     return;
   }
   out.file_name = qv::NEXTNAME(con);

@@ -88,7 +88,7 @@ qv::Records ips_table_records(const std::vector<IpsRow>& rows) {
   return r;
 }
 
-std::optional<std::string> unwritable_value(const Output& o) {
+qv::Checked<void> check_writable(const Output& o) {
   const Result& r = o.result;
   struct Field {
     const char* what;
@@ -113,34 +113,35 @@ std::optional<std::string> unwritable_value(const Output& o) {
   };
   for (const Field& f : fields) {
     if (qv::format_f(f.value, f.w, f.d).find('*') == std::string::npos) continue;
-    return std::string(f.what) + " comes to " + qv::general_for_message(f.value) + f.unit +
-           ", more than the results can show; please check the values.";
+    return qv::Refusal{std::string(f.what) + " comes to " + qv::general_for_message(f.value) + f.unit +
+                       ", more than the results can show; please check the values."};
   }
   for (const IpsRow& row : o.ips) {
     if (qv::format_f(row.ips_nm, 8, 0).find('*') != std::string::npos) {
-      return "At specific gravity " + qv::fixed_for_message(row.specific_gravity, 20, 2) +
-             " the interparticle spacing comes to " + qv::general_for_message(row.ips_nm) +
-             " nm, more than the IPS table can show; please check the values.";
+      return qv::Refusal{"At specific gravity " + qv::fixed_for_message(row.specific_gravity, 20, 2) +
+                         " the interparticle spacing comes to " + qv::general_for_message(row.ips_nm) +
+                         " nm, more than the IPS table can show; please check the values."};
     }
   }
   const std::vector<std::string> rows = table_rows(r, o.shape_factor).file;
   for (const std::string& line : rows)
     if (line.find('*') != std::string::npos)
-      return "A row of the table holds a value too wide for its column; please check the values.";
+      return qv::Refusal{"A row of the table holds a value too wide for its column; please check the values."};
   // The header line and the count line echo values of their own.
   if (output_header_line(o).find('*') != std::string::npos) {
-    return "The table's specific surface area comes to " +
-           qv::general_for_message(static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor) +
-           " m**2/cc and its ZRX to " + qv::general_for_message(r.zrx) +
-           ", more than the header line can show; please check the values.";
+    return qv::Refusal{"The table's specific surface area comes to " +
+                       qv::general_for_message(static_cast<double>(r.total_sa_m2_per_cc) * o.shape_factor) +
+                       " m**2/cc and its ZRX to " + qv::general_for_message(r.zrx) +
+                       ", more than the header line can show; please check the values."};
   }
   if (output_count_line(static_cast<int>(rows.size()), o.fit).find('*') != std::string::npos) {
-    return "The fit on the input's count line (DL = " + qv::general_for_message(o.fit.dl_um) +
-           " um, Ds = " + qv::general_for_message(o.fit.ds_um) + " um, n = " + qv::general_for_message(o.fit.n) +
-           ", sum of squares " + qv::general_for_message(o.fit.sum_of_squares) +
-           ") is too wide for the count line it is copied to; please check the file.";
+    return qv::Refusal{"The fit on the input's count line (DL = " + qv::general_for_message(o.fit.dl_um) +
+                       " um, Ds = " + qv::general_for_message(o.fit.ds_um) +
+                       " um, n = " + qv::general_for_message(o.fit.n) +
+                       ", sum of squares " + qv::general_for_message(o.fit.sum_of_squares) +
+                       ") is too wide for the count line it is copied to; please check the file."};
   }
-  return std::nullopt;
+  return qv::passed();
 }
 
 std::string output_header_line(const Output& o) {

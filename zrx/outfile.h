@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/checked.h"
 #include "common/fields.h"
 #include "zrx/compute.h"
 
@@ -67,11 +68,11 @@ qv::Records ips_table_records(const std::vector<IpsRow>& rows);
 // The output's header line: label, the table's surface area times SF, ZRX, SF.
 std::string output_header_line(const Output& o);
 
-// When a value of the results block, the IPS table, a row, the header line or
-// the count line (the input's fit copied) would be too
-// wide for its field even with fewer decimals, a message naming it; the
-// file is then not written.
-std::optional<std::string> unwritable_value(const Output& o);
+// Whether every value can be written. Refused, with a message naming it,
+// when a value of the results block, the IPS table, a row, the header line or
+// the count line (the input's fit copied) would be too wide for its field
+// even with fewer decimals; the file is then not written.
+qv::Checked<void> check_writable(const Output& o);
 
 // The whole output file.
 std::vector<std::string> output_file_lines(const Output& o);

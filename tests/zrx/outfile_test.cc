@@ -102,9 +102,9 @@ TEST(ResultsBlock, ValuesTooWideForTheirFieldsAreNamedBeforeWriting) {
     o.n = in.n;
     o.result = *res;
     o.ips = ips_table(in.rho_g_per_cc, res->porosity_fraction, res->vsa_m2_per_cc);
-    const std::optional<std::string> why = unwritable_value(o);
+    const qv::Checked<void> writable = check_writable(o);
     if (!c.named) {
-      EXPECT_FALSE(why) << *why;
+      EXPECT_TRUE(writable) << writable.refusal().message;
       // And indeed no field of the file is filled with asterisks.
       for (std::string line : output_file_lines(o)) {
         for (const char* unit : {"**2", "**3"})
@@ -112,8 +112,9 @@ TEST(ResultsBlock, ValuesTooWideForTheirFieldsAreNamedBeforeWriting) {
         EXPECT_EQ(line.find('*'), std::string::npos) << line;
       }
     } else {
-      ASSERT_TRUE(why) << c.named;
-      EXPECT_EQ(why->rfind(c.named, 0), 0u) << *why;
+      ASSERT_FALSE(writable) << c.named;
+      const std::string& why = writable.refusal().message;
+      EXPECT_EQ(why.rfind(c.named, 0), 0u) << why;
     }
   }
 }
@@ -157,18 +158,20 @@ TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
   o.result = *res;
   o.ips = ips_table(in.rho_g_per_cc, res->porosity_fraction, res->vsa_m2_per_cc);
   ASSERT_NE(output_header_line(o).find("SSA= ********"), std::string::npos) << output_header_line(o);
-  std::optional<std::string> why = unwritable_value(o);
-  ASSERT_TRUE(why);
-  EXPECT_EQ(why->rfind("The table's specific surface area comes to", 0), 0u) << *why;
+  const qv::Checked<void> header = check_writable(o);
+  ASSERT_FALSE(header);
+  EXPECT_EQ(header.refusal().message.rfind("The table's specific surface area comes to", 0), 0u)
+      << header.refusal().message;
 
   // The input's fit is copied to the count line unchanged.
   Output fitted = dl_output(2.65f, 2.0f, 0.37f);
   fitted.fit = {20, 0.5f, 0.37f, 0.01};
-  EXPECT_FALSE(unwritable_value(fitted));
+  EXPECT_TRUE(check_writable(fitted));
   fitted.fit.dl_um = 1E12f;
-  why = unwritable_value(fitted);
-  ASSERT_TRUE(why);
-  EXPECT_EQ(why->rfind("The fit on the input's count line (DL = 1e+12 um", 0), 0u) << *why;
+  const qv::Checked<void> count_line = check_writable(fitted);
+  ASSERT_FALSE(count_line);
+  EXPECT_EQ(count_line.refusal().message.rfind("The fit on the input's count line (DL = 1e+12 um", 0), 0u)
+      << count_line.refusal().message;
 }
 
 }  // namespace
