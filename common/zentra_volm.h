@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include "common/checked.h"
+
 namespace qv {
 
 // D^n, taken in double and held as Real.
@@ -74,22 +76,22 @@ inline double zentra_volm_percent_relative_to_ds(double size_um, double dl_um, d
 // that is not finite.
 enum class ZentraVolmModulusRule { SecondTryTaken, SecondTryTakenIfFinite };
 
-// The refusal of a Z-V distribution's DL, Ds and n, word for word as the
-// screen shows it (each text starts with a blank of its own, so it stands one
-// column in), or an empty text when they are taken. `nonpositive_n` counts
-// the non-positive moduli typed for this distribution.
-inline std::string check_zentra_volm(float dl_um, float ds_um, float n, int& nonpositive_n,
-                                     ZentraVolmModulusRule rule) {
+// Whether a Z-V distribution's DL, Ds and n are taken; the refusal word for
+// word as the screen shows it (each text starts with a blank of its own, so
+// it stands one column in). `nonpositive_n` counts the non-positive moduli
+// typed for this distribution.
+inline Checked<void> check_zentra_volm(float dl_um, float ds_um, float n, int& nonpositive_n,
+                                       ZentraVolmModulusRule rule) {
   // The largest DL the models take: just under the grid's top of 4760 um.
   constexpr float kMaxTop_um = 4759;
-  if (!(dl_um > 0 && dl_um <= kMaxTop_um)) return " DL must be between Ds and 3360 um.";
-  if (!(ds_um > 0 && ds_um < dl_um)) return " Ds must be < DL and positive.";
-  if (rule == ZentraVolmModulusRule::SecondTryTakenIfFinite && !std::isfinite(n)) return " n must be positive.";
+  if (!(dl_um > 0 && dl_um <= kMaxTop_um)) return Refusal{" DL must be between Ds and 3360 um."};
+  if (!(ds_um > 0 && ds_um < dl_um)) return Refusal{" Ds must be < DL and positive."};
+  if (rule == ZentraVolmModulusRule::SecondTryTakenIfFinite && !std::isfinite(n)) return Refusal{" n must be positive."};
   if (!(n > 0)) {
     ++nonpositive_n;
-    if (n == 0 || nonpositive_n == 1) return " n must be positive.";
+    if (n == 0 || nonpositive_n == 1) return Refusal{" n must be positive."};
   }
-  return {};
+  return passed();
 }
 
 }  // namespace qv

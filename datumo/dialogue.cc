@@ -121,10 +121,10 @@ qv::Distribution ask_zentra_volm(qv::Console& con, int& nonpositive_n) {
                         "Type DL and Ds in um and then n, separated by commas or blanks.", dl, ds, n);
     // A non-positive n is refused the first time and taken when typed again
     // for the same distribution.
-    if (const std::string why =
+    if (const qv::Checked<void> taken =
             qv::check_zentra_volm(dl, ds, n, nonpositive_n, qv::ZentraVolmModulusRule::SecondTryTaken);
-        !why.empty()) {
-      con.message(why);
+        !taken) {
+      con.message(taken.refusal().message);
       continue;
     }
     auto cm = zv_values(dl, ds, n);

@@ -35,19 +35,19 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// Why the percentage typed for distribution k is refused (empty when it is
-// taken): with the ones typed before it, it would take the blend above 100 %
+// Whether the percentage typed for distribution k is taken, or why not: with
+// the ones typed before it, it would take the blend above 100 %
 // and leave the last distribution a negative share. The percentages are read
 // as single-precision numbers, so a set that makes exactly 100 as typed
 // (33.3, 33.3, 33.4) may total a few millionths of a percent more; that much
 // is let pass.
-std::string over_100_percent(double typed_before, float typed, int k) {
+qv::Checked<void> check_total(double typed_before, float typed, int k) {
   constexpr double kRounding = 0.0001;  // percent; a 100 % total is rounded by 0.000006 at most
   const double total = typed_before + typed;
-  if (total <= 100 + kRounding) return {};
+  if (total <= 100 + kRounding) return qv::passed();
   const double most = std::max(0.0, 100 - typed_before);
-  return "These percentages total " + qv::fixed_for_message(total, 9, 2) + "; distribution #" + qv::record("I2", k) +
-         " can take " + qv::fixed_for_message(most, 9, 2) + " at most.";
+  return qv::Refusal{"These percentages total " + qv::fixed_for_message(total, 9, 2) + "; distribution #" +
+                     qv::record("I2", k) + " can take " + qv::fixed_for_message(most, 9, 2) + " at most."};
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ struct ZentraVolmParameters {
 };
 
 // Asks for DL, Ds and n (the prompt written by write_prompt) until they read
-// and refusal(dl, ds, n) is empty; a refusal is shown before asking again.
-template <class WritePrompt, class Refusal>
-ZentraVolmParameters ask_zentra_volm_parameters(qv::Console& con, WritePrompt write_prompt, Refusal refusal) {
+// and check(dl, ds, n) takes them; a refusal is shown before asking again.
+template <class WritePrompt, class Check>
+ZentraVolmParameters ask_zentra_volm_parameters(qv::Console& con, WritePrompt write_prompt, Check check) {
   for (;;) {
     ZentraVolmParameters p;
     write_prompt();
@@ -131,9 +131,9 @@ ZentraVolmParameters ask_zentra_volm_parameters(qv::Console& con, WritePrompt wr
       con.message(kZentraVolmHint);
       continue;
     }
-    const std::string why = refusal(p.dl, p.ds, p.n);
-    if (why.empty()) return p;
-    con.message(why);
+    const qv::Checked<void> taken = check(p.dl, p.ds, p.n);
+    if (taken) return p;
+    con.message(taken.refusal().message);
   }
 }
 
@@ -258,13 +258,13 @@ void load_file(qv::Console& con, BlendGrid& grid, int k, bool as_target) {
       }
     }
     const qv::QvPoints points = qv::read_qv_points(name, lines);
-    const Placement placed = place_points(grid, k, points);
-    if (!placed.ok()) {
-      con.message(name + " can't be loaded: " + placed.refusal);
+    const qv::Checked<Placement> placed = place_points(grid, k, points);
+    if (!placed) {
+      con.message(name + " can't be loaded: " + placed.refusal().message);
       continue;
     }
     if (as_target) return;  // the target doesn't widen the blend span
-    widen_span(grid, placed);
+    widen_span(grid, *placed);
     grid.ssa[k] = points.header.ssa;
     grid.zrx[k] = points.header.zrx;
     grid.shape_factor[k] = points.header.shape_factor;
@@ -302,9 +302,11 @@ void load_zentra_volm(qv::Console& con, BlendGrid& grid, int k) {
   ask_zentra_volm_parameters(
       con, [&] { con.write("//\" Enter DL,Ds,n for Z-V distribution #\",I2,\" : \"\\", k); },
       [&](float dl, float ds, float n) {
-        if (std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) return why;
-        placed = place_zentra_volm(grid, k, dl, ds, n);
-        return placed.refusal;
+        if (qv::Checked<void> taken = check_zentra_volm(dl, ds, n, n_refusals); !taken) return taken;
+        const qv::Checked<Placement> on_grid = place_zentra_volm(grid, k, dl, ds, n);
+        if (!on_grid) return qv::Checked<void>(on_grid.refusal());
+        placed = *on_grid;
+        return qv::passed();
       });
   widen_span(grid, placed);
   grid.shape_factor[k] = qv::ask_shape_factor(con);
@@ -406,8 +408,8 @@ void mixing_loop(qv::Console& con, const BlendGrid& grid) {
           con.message("Type a percentage from 0.0 to 100.0.");
           continue;
         }
-        if (const std::string why = over_100_percent(typed_total, percent[k], k); !why.empty()) {
-          con.message(why);
+        if (const qv::Checked<void> total = check_total(typed_total, percent[k], k); !total) {
+          con.message(total.refusal().message);
           continue;
         }
         break;

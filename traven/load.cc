@@ -37,55 +37,54 @@ BlendGrid new_blend_grid(int n) {
   return grid;
 }
 
-std::string check_points(const qv::QvPoints& points) {
+qv::Checked<void> check_points(const qv::QvPoints& points) {
   const int n = points.count;
-  if (n < 2) return "it holds only one row; at least two sizes are needed.";
+  if (n < 2) return qv::Refusal{"it holds only one row; at least two sizes are needed."};
   for (int j = 1; j <= n; ++j) {
     if (!std::isfinite(points.size[j]) || !std::isfinite(points.cpft[j]))
-      return "a size or CPFT in it is not a number.";
-    if (points.size[j] <= 0)
-      return "its sizes must be positive (row " + std::to_string(n - j + 1) + " holds " +
-             qv::size_for_message(points.size[j]) + ").";
-    if (points.cpft[j] < 0 || points.cpft[j] > 100)
-      return "its CPFT values must lie between 0 and 100 (row " + std::to_string(n - j + 1) +
-             " holds " + cpft_text(points.cpft[j]) + ").";
+      return qv::Refusal{"a size or CPFT in it is not a number."};
+    if (points.size[j] <= 0) {
+      return qv::Refusal{"its sizes must be positive (row " + std::to_string(n - j + 1) + " holds " +
+                         qv::size_for_message(points.size[j]) + ")."};
+    }
+    if (points.cpft[j] < 0 || points.cpft[j] > 100) {
+      return qv::Refusal{"its CPFT values must lie between 0 and 100 (row " + std::to_string(n - j + 1) +
+                         " holds " + cpft_text(points.cpft[j]) + ")."};
+    }
   }
   for (int j = 1; j < n; ++j) {
-    if (points.size[j] <= points.size[j + 1])
-      return "its sizes must rise from row to row, smallest size first (row " +
-             std::to_string(n - j + 1) + ").";
+    if (points.size[j] <= points.size[j + 1]) {
+      return qv::Refusal{"its sizes must rise from row to row, smallest size first (row " +
+                         std::to_string(n - j + 1) + ")."};
+    }
   }
   // A CPFT that rises toward finer sizes would give negative amounts in
   // class, and a blend with negative surface areas and particle numbers.
   for (int j = 1; j < n; ++j) {
-    if (points.cpft[j + 1] > points.cpft[j])
-      return "its CPFT must not rise toward finer sizes (row " + std::to_string(n - j) + " holds " +
-             cpft_text(points.cpft[j + 1]) + ", row " + std::to_string(n - j + 1) + " " +
-             cpft_text(points.cpft[j]) + ").";
+    if (points.cpft[j + 1] > points.cpft[j]) {
+      return qv::Refusal{"its CPFT must not rise toward finer sizes (row " + std::to_string(n - j) + " holds " +
+                         cpft_text(points.cpft[j + 1]) + ", row " + std::to_string(n - j + 1) + " " +
+                         cpft_text(points.cpft[j]) + ")."};
+    }
   }
-  if (points.cpft[1] < 100)
-    return "its largest size, " + qv::size_for_message(points.size[1]) + " um, has a CPFT of " +
-           cpft_text(points.cpft[1]) + ", not 100.";
-  return {};
+  if (points.cpft[1] < 100) {
+    return qv::Refusal{"its largest size, " + qv::size_for_message(points.size[1]) + " um, has a CPFT of " +
+                       cpft_text(points.cpft[1]) + ", not 100."};
+  }
+  return qv::passed();
 }
 
-Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
-  Placement placed;
-  if (std::string why = check_points(points); !why.empty()) {
-    placed.refusal = std::move(why);
-    return placed;
-  }
+qv::Checked<Placement> place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
+  if (const qv::Checked<void> checked = check_points(points); !checked) return checked.refusal();
   // The coarsest 100 % point is where the conversion starts the grid.
   int top = 1;
   while (top < points.count && points.cpft[top + 1] >= 100) ++top;
   if (points.size[top] > 1.0001f * kTopSize_um) {
-    placed.refusal = "its coarsest 100 % size, " + qv::size_for_message(points.size[top]) +
-                     " um, lies above the largest grid size, 4760 um.";
-    return placed;
+    return qv::Refusal{"its coarsest 100 % size, " + qv::size_for_message(points.size[top]) +
+                       " um, lies above the largest grid size, 4760 um."};
   }
   if (!qv::fits_on_grid(points.count, points.size, points.cpft)) {
-    placed.refusal = "it spans more than the 100 sizes of the grid.";
-    return placed;
+    return qv::Refusal{"it spans more than the 100 sizes of the grid."};
   }
 
   int m = points.count;
@@ -111,43 +110,36 @@ Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points) {
     }
   }
   if (start == 0) {
-    placed.refusal = "its finest 100 % size lies below the finest grid size, 0.000164 um.";
-    return placed;
+    return qv::Refusal{"its finest 100 % size lies below the finest grid size, 0.000164 um."};
   }
   const int end = start + m - 1;
   if (end > qv::kMaxPoints) {
-    placed.refusal = "its finest sizes lie below the finest grid size, 0.000164 um.";
-    return placed;
+    return qv::Refusal{"its finest sizes lie below the finest grid size, 0.000164 um."};
   }
 
   qv::Column& column = grid.cpft[k];
   for (int i = 1; i < start; ++i) column[i] = 100.0f;
   for (int j = 1; j <= m; ++j) column[start + j - 1] = cpft[j];
   for (int i = end + 1; i <= qv::kMaxPoints; ++i) column[i] = 0.0f;
-  placed.start = start;
-  placed.end = end;
-  return placed;
+  return Placement{start, end};
 }
 
-std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
+qv::Checked<void> check_zentra_volm(float dl, float ds, float n, int& n_refusals) {
   // The data-entry program's refusals, word for word, except that an n that
   // is not finite is never taken.
-  if (std::string why = qv::check_zentra_volm(dl, ds, n, n_refusals, qv::ZentraVolmModulusRule::SecondTryTakenIfFinite);
-      !why.empty())
-    return why;
-  if (ds <= blend_grid_sizes()[qv::kMaxPoints])
-    return "Ds must be above 0.000164 um, the finest grid size.";
-  return {};
+  if (qv::Checked<void> taken =
+          qv::check_zentra_volm(dl, ds, n, n_refusals, qv::ZentraVolmModulusRule::SecondTryTakenIfFinite);
+      !taken)
+    return taken;
+  if (ds <= blend_grid_sizes()[qv::kMaxPoints]) return qv::Refusal{"Ds must be above 0.000164 um, the finest grid size."};
+  return qv::passed();
 }
 
-Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n) {
-  Placement placed;
+qv::Checked<Placement> place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n) {
   const qv::ZentraVolmTerms<float> terms = qv::rounded_to_4_bytes(
       qv::zentra_volm_terms<double>(static_cast<double>(dl), static_cast<double>(ds), static_cast<double>(n)));
-  if (!std::isfinite(terms.ds_n) || !std::isfinite(terms.denominator) || terms.denominator == 0) {
-    placed.refusal = "n gives no distribution between these DL and Ds.";
-    return placed;
-  }
+  if (!std::isfinite(terms.ds_n) || !std::isfinite(terms.denominator) || terms.denominator == 0)
+    return qv::Refusal{"n gives no distribution between these DL and Ds."};
   const qv::Column& size = grid.size;
   int start = 1;
   for (int i = 2; i <= qv::kMaxPoints && size[i] > dl; ++i) start = i;
@@ -158,10 +150,7 @@ Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n)
       break;
     }
   }
-  if (end == 0) {
-    placed.refusal = "Ds must be above 0.000164 um, the finest grid size.";
-    return placed;
-  }
+  if (end == 0) return qv::Refusal{"Ds must be above 0.000164 um, the finest grid size."};
 
   qv::Column& column = grid.cpft[k];
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
@@ -169,9 +158,7 @@ Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n)
         qv::zentra_volm_power<double>(static_cast<double>(size[i]), static_cast<double>(n)), terms);
     column[i] = v > 100 ? 100.0f : v < 0 ? 0.0f : static_cast<float>(v);
   }
-  placed.start = start;
-  placed.end = end;
-  return placed;
+  return Placement{start, end};
 }
 
 void widen_span(BlendGrid& grid, const Placement& placed) {

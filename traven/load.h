@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 #include "common/qvfile.h"
 #include "traven/search.h"
@@ -32,38 +33,36 @@ qv::Column blend_grid_sizes();
 // A fresh grid: the sizes built and every CPFT cell at 100.
 BlendGrid new_blend_grid(int n);
 
-// Where a distribution landed on the grid, or, when it can't be placed, why
-// (refusal is then non-empty, in words for the user).
+// Where a distribution landed on the grid.
 struct Placement {
   int start = 0;
   int end = 0;
-  std::string refusal;
-  bool ok() const { return refusal.empty(); }
 };
 
-// Why points read from a QV data file can't be put on the grid (fewer than
-// two rows, sizes not positive and rising row by row, a CPFT outside 0 to 100
-// or rising toward finer sizes, a largest size below 100 %); empty when they
-// can.
-std::string check_points(const qv::QvPoints& points);
+// Whether points read from a QV data file can be put on the grid. Refused,
+// in words for the user, for fewer than two rows, sizes not positive and
+// rising row by row, a CPFT outside 0 to 100 or rising toward finer sizes, a
+// largest size below 100 %.
+qv::Checked<void> check_points(const qv::QvPoints& points);
 
 // Puts the points of a QV data file on the grid as distribution k: PORCALC's
 // conversion onto the fourth-root-of-two grid, then placement at the grid
 // index within 2 % of the first converted size. Cells coarser than the start
-// keep 100, cells past the end become 0. On a refusal the grid is unchanged.
+// keep 100, cells past the end become 0. Where it landed, or, when it can't
+// be placed, why, in words for the user; on a refusal the grid is unchanged.
 // The span is widened by the caller (widen_span) once the load is accepted.
-Placement place_points(BlendGrid& grid, int k, const qv::QvPoints& points);
+qv::Checked<Placement> place_points(BlendGrid& grid, int k, const qv::QvPoints& points);
 
-// Whether DL, Ds and n pass the checks a Z-V distribution gets when typed;
-// the message to show when they don't (empty when they do).
+// Whether DL, Ds and n pass the checks a Z-V distribution gets when typed,
+// or the message to show when they don't.
 // n_refusals counts the refusals of a non-positive n for this distribution:
 // the first is refused, a second accepted, except n = 0, refused every time.
-std::string check_zentra_volm(float dl, float ds, float n, int& n_refusals);
+qv::Checked<void> check_zentra_volm(float dl, float ds, float n, int& n_refusals);
 
 // Z-V distribution k on the grid: CPFT = (SIZE^n - Ds^n)*100/(DL^n - Ds^n),
 // held to 0..100; starts at the grid size just above DL, ends at the first
 // grid size below Ds. Refused when Ds isn't above the finest grid size.
-Placement place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n);
+qv::Checked<Placement> place_zentra_volm(BlendGrid& grid, int k, float dl, float ds, float n);
 
 // Widens the blend span to take in a placed distribution.
 void widen_span(BlendGrid& grid, const Placement& placed);

@@ -8,18 +8,18 @@
 
 namespace traven {
 
-std::string check_target_zentra_volm(float dl, float ds, float n, int& n_refusals) {
+qv::Checked<void> check_target_zentra_volm(float dl, float ds, float n, int& n_refusals) {
   if (ds != 0) {
-    if (std::string why = check_zentra_volm(dl, ds, n, n_refusals); !why.empty()) return why;
+    if (qv::Checked<void> taken = check_zentra_volm(dl, ds, n, n_refusals); !taken) return taken;
   } else {
-    if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return " DL must be between Ds and 3360 um.";
-    if (!std::isfinite(n) || n <= 0) return " n must be positive.";
+    if (!std::isfinite(dl) || dl > 4759 || dl <= 0) return qv::Refusal{" DL must be between Ds and 3360 um."};
+    if (!std::isfinite(n) || n <= 0) return qv::Refusal{" n must be positive."};
   }
   const qv::ZentraVolmTerms<double> terms =
       qv::zentra_volm_terms<double>(static_cast<double>(dl), static_cast<double>(ds), static_cast<double>(n));
   if (!std::isfinite(terms.ds_n) || !std::isfinite(terms.denominator) || static_cast<float>(terms.denominator) == 0)
-    return " n gives no curve between these DL and Ds.";
-  return {};
+    return qv::Refusal{" n gives no curve between these DL and Ds."};
+  return qv::passed();
 }
 
 qv::Column target_zentra_volm(const qv::Column& size, float dl, float ds, float n) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/checked.h"
 #include "common/disttable.h"
 
 namespace traven {
@@ -15,7 +16,7 @@ namespace traven {
 // every time (0**n has no value). With Ds above 0 the checks are those of a
 // Z-V distribution typed for blending; n_refusals counts, as there, the
 // refusals of a non-positive n.
-std::string check_target_zentra_volm(float dl, float ds, float n, int& n_refusals);
+qv::Checked<void> check_target_zentra_volm(float dl, float ds, float n, int& n_refusals);
 
 // CPFT(i) = (SIZE(i)**n - Ds**n) * 100 / (DL**n - Ds**n), held to 0..100,
 // at every grid size (SIZE indexed from 1 to 100).

@@ -18,9 +18,9 @@ traven::BlendGrid bench_grid(int n) {
   static const float kShapeFactor[] = {0, 1, 1.2f, 1.5f, 1, 2, 1.1f, 1.3f, 1, 1.8f, 1.4f};
   traven::BlendGrid grid = traven::new_blend_grid(n);
   for (int k = 1; k <= n; ++k) {
-    const traven::Placement placed = traven::place_zentra_volm(grid, k, kTop[k], kBottom[k], kModulus[k]);
+    const qv::Checked<traven::Placement> placed = traven::place_zentra_volm(grid, k, kTop[k], kBottom[k], kModulus[k]);
     if (!placed.ok()) std::abort();
-    traven::widen_span(grid, placed);
+    traven::widen_span(grid, *placed);
     grid.shape_factor[static_cast<std::size_t>(k)] = kShapeFactor[k];
   }
   traven::fix_blend_span(grid);

@@ -152,9 +152,9 @@ inline void load_powder(traven::BlendGrid& grid, int k, const Powder& p) {
     points.size[i] = p.d.size[i];
     points.cpft[i] = p.d.cpft[i];
   }
-  const traven::Placement placed = traven::place_points(grid, k, points);
+  const qv::Checked<traven::Placement> placed = traven::place_points(grid, k, points);
   if (!placed.ok()) std::abort();
-  traven::widen_span(grid, placed);
+  traven::widen_span(grid, *placed);
   grid.ssa[k] = p.ssa;
   grid.zrx[k] = p.zrx;
   grid.shape_factor[k] = p.sf;
@@ -232,9 +232,9 @@ inline SearchInput densest_input(const std::vector<Powder>& files, const std::ve
   int k = 1;
   for (const Powder& p : files) load_powder(grid, k++, p);
   for (const ZvTyped& z : typed) {
-    const traven::Placement placed = traven::place_zentra_volm(grid, k++, z.dl, z.ds, z.n);
+    const qv::Checked<traven::Placement> placed = traven::place_zentra_volm(grid, k++, z.dl, z.ds, z.n);
     if (!placed.ok()) std::abort();
-    traven::widen_span(grid, placed);
+    traven::widen_span(grid, *placed);
   }
   traven::fix_blend_span(grid);
   SearchInput in = full_range(SearchMode::DensestPacking, n, increment);

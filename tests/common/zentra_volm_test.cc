@@ -12,6 +12,12 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// The refusal's words, "" when the parameters are taken.
+std::string refusal_of(float dl, float ds, float n, int& nonpositive_n, ZentraVolmModulusRule rule) {
+  const Checked<void> taken = check_zentra_volm(dl, ds, n, nonpositive_n, rule);
+  return taken ? "" : taken.refusal().message;
+}
+
 // One row per case: DL, Ds, n and the refusal the screen shows first.
 struct CheckCase {
   float dl, ds, n;
@@ -34,7 +40,7 @@ TEST(ZentraVolmCheck, RefusesDlDsAndNInThatOrder) {
   for (ZentraVolmModulusRule rule : {ZentraVolmModulusRule::SecondTryTaken, ZentraVolmModulusRule::SecondTryTakenIfFinite}) {
     for (const CheckCase& c : cases) {
       int nonpositive_n = 0;
-      EXPECT_EQ(check_zentra_volm(c.dl, c.ds, c.n, nonpositive_n, rule), c.refusal) << c.dl << "," << c.ds << "," << c.n;
+      EXPECT_EQ(refusal_of(c.dl, c.ds, c.n, nonpositive_n, rule), c.refusal) << c.dl << "," << c.ds << "," << c.n;
     }
   }
 }
@@ -42,21 +48,21 @@ TEST(ZentraVolmCheck, RefusesDlDsAndNInThatOrder) {
 TEST(ZentraVolmCheck, ANegativeNIsTakenWhenTypedAgainAndZeroNever) {
   for (ZentraVolmModulusRule rule : {ZentraVolmModulusRule::SecondTryTaken, ZentraVolmModulusRule::SecondTryTakenIfFinite}) {
     int nonpositive_n = 0;
-    EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, nonpositive_n, rule), " n must be positive.");
-    EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, nonpositive_n, rule), "");
-    EXPECT_EQ(check_zentra_volm(100, 1, 0, nonpositive_n, rule), " n must be positive.");
+    EXPECT_EQ(refusal_of(100, 1, -0.2f, nonpositive_n, rule), " n must be positive.");
+    EXPECT_EQ(refusal_of(100, 1, -0.2f, nonpositive_n, rule), "");
+    EXPECT_EQ(refusal_of(100, 1, 0, nonpositive_n, rule), " n must be positive.");
   }
 }
 
 TEST(ZentraVolmCheck, AnNThatIsNotFiniteIsTakenOnTheSecondTryOnlyByTheFirstRule) {
   for (float n : {kNaN, kInf}) {
     int typed = 0;
-    EXPECT_EQ(check_zentra_volm(100, 1, n, typed, ZentraVolmModulusRule::SecondTryTakenIfFinite), " n must be positive.");
-    EXPECT_EQ(check_zentra_volm(100, 1, n, typed, ZentraVolmModulusRule::SecondTryTakenIfFinite), " n must be positive.");
+    EXPECT_EQ(refusal_of(100, 1, n, typed, ZentraVolmModulusRule::SecondTryTakenIfFinite), " n must be positive.");
+    EXPECT_EQ(refusal_of(100, 1, n, typed, ZentraVolmModulusRule::SecondTryTakenIfFinite), " n must be positive.");
   }
   int typed = 0;
-  EXPECT_EQ(check_zentra_volm(100, 1, kNaN, typed, ZentraVolmModulusRule::SecondTryTaken), " n must be positive.");
-  EXPECT_EQ(check_zentra_volm(100, 1, kNaN, typed, ZentraVolmModulusRule::SecondTryTaken), "");
+  EXPECT_EQ(refusal_of(100, 1, kNaN, typed, ZentraVolmModulusRule::SecondTryTaken), " n must be positive.");
+  EXPECT_EQ(refusal_of(100, 1, kNaN, typed, ZentraVolmModulusRule::SecondTryTaken), "");
 }
 
 TEST(ZentraVolm, CurveEndsAtHundredAtDlAndZeroAtDs) {

@@ -128,11 +128,11 @@ TEST(Refinement, ReachesTheMinimumOnModelFiles) {
 fitron::Rows bimodal_blend_rows() {
   // 60 % of a coarse Z-V powder (300/30/0.8) with 40 % of a fine one (5/0.1/0.6).
   traven::BlendGrid grid = traven::new_blend_grid(2);
-  const traven::Placement coarse = traven::place_zentra_volm(grid, 1, 300, 30, 0.8f);
-  const traven::Placement fine = traven::place_zentra_volm(grid, 2, 5, 0.1f, 0.6f);
+  const qv::Checked<traven::Placement> coarse = traven::place_zentra_volm(grid, 1, 300, 30, 0.8f);
+  const qv::Checked<traven::Placement> fine = traven::place_zentra_volm(grid, 2, 5, 0.1f, 0.6f);
   EXPECT_TRUE(coarse.ok() && fine.ok());
-  traven::widen_span(grid, coarse);
-  traven::widen_span(grid, fine);
+  traven::widen_span(grid, *coarse);
+  traven::widen_span(grid, *fine);
   grid.shape_factor[1] = grid.shape_factor[2] = 1;
   traven::fix_blend_span(grid);
   std::array<float, traven::kMaxDistributions + 1> percent{};

@@ -47,13 +47,13 @@ qv::QvPoints points(const ScratchDir& dir, const std::string& name) {
 void expect_reloads_to_same_grid(const qv::QvPoints& q) {
 #ifdef QV_HAVE_TRAVEN_LIB
   traven::BlendGrid grid = traven::new_blend_grid(2);
-  const traven::Placement placed = traven::place_points(grid, 1, q);
-  ASSERT_TRUE(placed.ok()) << placed.refusal;
+  const qv::Checked<traven::Placement> placed = traven::place_points(grid, 1, q);
+  ASSERT_TRUE(placed.ok()) << placed.refusal().message;
   // Rows from the largest size down take consecutive grid sizes from the
   // start of the placement.
-  ASSERT_GE(placed.end - placed.start + 1, q.count);
+  ASSERT_GE(placed->end - placed->start + 1, q.count);
   for (int i = 1; i <= q.count; ++i) {
-    const int m = placed.start + i - 1;
+    const int m = placed->start + i - 1;
     // TRAVEN's grid is formed in its own way (3364.001 against 3364.000), so
     // the size is compared within the written digits and PORCALC's 0.01 %.
     EXPECT_NEAR(grid.size[m], q.size[i], 0.0005 + 0.0001 * q.size[i]) << "row " << i;

@@ -19,8 +19,8 @@ constexpr qv::QvLayout kBlendLayout{.short_row_porosity = true, .sf_text = "AveS
 // Two Z-V distributions on the grid, re-indexed to their span.
 BlendGrid two_zentra_volm(float sf1, float sf2, float dl2 = 100.0f, float ds2 = 1.0f, float n2 = 0.37f) {
   BlendGrid grid = new_blend_grid(2);
-  widen_span(grid, place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f));
-  widen_span(grid, place_zentra_volm(grid, 2, dl2, ds2, n2));
+  widen_span(grid, *place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f));
+  widen_span(grid, *place_zentra_volm(grid, 2, dl2, ds2, n2));
   grid.shape_factor[1] = sf1;
   grid.shape_factor[2] = sf2;
   fix_blend_span(grid);
@@ -114,7 +114,7 @@ TEST(BlendTable, RowsAboveTheFinest100PercentRowAre40) {
 TEST(BlendTable, NegativeRemainderStillGivesNumbers) {
   BlendGrid grid = new_blend_grid(3);
   for (int k = 1; k <= 3; ++k) {
-    widen_span(grid, place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
+    widen_span(grid, *place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
     grid.shape_factor[k] = 1.0f;
   }
   fix_blend_span(grid);

@@ -52,13 +52,13 @@ TEST(ClosestTarget, RefusalsOfTypedParameters) {
   for (const Case& c : {Case{100, 0, 0, true}, Case{100, 0, -0.5f, true}, Case{0, 0, 0.37f, true},
                         Case{5000, 0, 0.37f, true}, Case{100, 1, -0.5f, false}, Case{100, 200, 0.37f, true}}) {
     int refusals = 0;
-    EXPECT_FALSE(check_target_zentra_volm(c.dl, c.ds, c.n, refusals).empty()) << c.dl << ' ' << c.ds << ' ' << c.n;
-    EXPECT_EQ(!check_target_zentra_volm(c.dl, c.ds, c.n, refusals).empty(), c.twice_refused)
+    EXPECT_FALSE(check_target_zentra_volm(c.dl, c.ds, c.n, refusals)) << c.dl << ' ' << c.ds << ' ' << c.n;
+    EXPECT_EQ(!check_target_zentra_volm(c.dl, c.ds, c.n, refusals), c.twice_refused)
         << c.dl << ' ' << c.ds << ' ' << c.n;
   }
   int refusals = 0;
-  EXPECT_TRUE(check_target_zentra_volm(100, 0, 0.37f, refusals).empty());
-  EXPECT_TRUE(check_target_zentra_volm(100, 0.5f, 0.37f, refusals).empty());
+  EXPECT_TRUE(check_target_zentra_volm(100, 0, 0.37f, refusals));
+  EXPECT_TRUE(check_target_zentra_volm(100, 0.5f, 0.37f, refusals));
 }
 
 TEST(ClosestTarget, AskedUntilTheParametersGiveACurve) {

@@ -38,9 +38,9 @@ traven::SearchResult literal_list(const fs::path& dir) {
     const std::string name = (dir / ("QV000" + std::to_string(k) + ".DAT")).string();
     const auto lines = qv::read_text_lines(name);
     EXPECT_TRUE(lines.has_value());
-    const traven::Placement placed = traven::place_points(grid, k, qv::read_qv_points(name, *lines));
-    EXPECT_TRUE(placed.ok()) << placed.refusal;
-    traven::widen_span(grid, placed);
+    const qv::Checked<traven::Placement> placed = traven::place_points(grid, k, qv::read_qv_points(name, *lines));
+    EXPECT_TRUE(placed.ok()) << placed.refusal().message;
+    traven::widen_span(grid, *placed);
   }
   const int first = grid.first;
   const qv::Column full_size = grid.size;
@@ -139,9 +139,9 @@ TEST(ClosestRun, TenLotsOfOneMaterial) {
     const std::string name = (dir / qv::record("\"QV\",I4.4,\".DAT\"", k)).string();
     const auto lines = qv::read_text_lines(name);
     ASSERT_TRUE(lines.has_value()) << name;
-    const traven::Placement placed = traven::place_points(grid, k, qv::read_qv_points(name, *lines));
-    ASSERT_TRUE(placed.ok()) << placed.refusal;
-    traven::widen_span(grid, placed);
+    const qv::Checked<traven::Placement> placed = traven::place_points(grid, k, qv::read_qv_points(name, *lines));
+    ASSERT_TRUE(placed.ok()) << placed.refusal().message;
+    traven::widen_span(grid, *placed);
   }
   const qv::Column full = traven::target_zentra_volm(grid.size, 100, 1, 0.378f);
   traven::fix_blend_span(grid);

@@ -214,8 +214,8 @@ TEST_F(InScratchDirectory, HandMadeFileWithoutShapeFactorGetsThePrompt) {
 
 BlendGrid zentra_volm_pair() {
   BlendGrid grid = new_blend_grid(2);
-  widen_span(grid, place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f));
-  widen_span(grid, place_zentra_volm(grid, 2, 20.0f, 0.5f, 0.6f));
+  widen_span(grid, *place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f));
+  widen_span(grid, *place_zentra_volm(grid, 2, 20.0f, 0.5f, 0.6f));
   grid.shape_factor[1] = 1.0f;
   grid.shape_factor[2] = 2.0f;
   fix_blend_span(grid);
@@ -236,7 +236,7 @@ TEST(MixingLoop, RemainderShownAndTableOnScreen) {
 BlendGrid zentra_volm_set(int n) {
   BlendGrid grid = new_blend_grid(n);
   for (int k = 1; k <= n; ++k) {
-    widen_span(grid, place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
+    widen_span(grid, *place_zentra_volm(grid, k, 100.0f / static_cast<float>(k), 1.0f, 0.37f));
     grid.shape_factor[k] = 1.0f;
   }
   fix_blend_span(grid);

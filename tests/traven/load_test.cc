@@ -14,6 +14,12 @@
 namespace traven {
 namespace {
 
+// The refusal's words, "" when the parameters are taken.
+std::string refusal_of(float dl, float ds, float n, int& refusals) {
+  const qv::Checked<void> taken = check_zentra_volm(dl, ds, n, refusals);
+  return taken ? "" : taken.refusal().message;
+}
+
 // A QV data file's points from rows typed smallest size first.
 qv::QvPoints points_from_rows(const std::vector<std::pair<double, double>>& rows, float sf = 1.0f) {
   std::vector<std::string> lines;
@@ -40,10 +46,10 @@ TEST(BlendGrid, SizesOfTheSinglePrecisionGrid) {
 
 TEST(BlendGrid, ZentraVolm100_1_037PlacedAtIndices23To50) {
   BlendGrid grid = new_blend_grid(2);
-  const Placement placed = place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f);
-  ASSERT_TRUE(placed.ok()) << placed.refusal;
-  EXPECT_EQ(placed.start, 23);  // 104.555 um, the grid size just above DL
-  EXPECT_EQ(placed.end, 50);    // 0.964 um, the first grid size below Ds
+  const qv::Checked<Placement> placed = place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f);
+  ASSERT_TRUE(placed.ok()) << placed.refusal().message;
+  EXPECT_EQ(placed->start, 23);  // 104.555 um, the grid size just above DL
+  EXPECT_EQ(placed->end, 50);    // 0.964 um, the first grid size below Ds
   for (int i = 1; i <= 23; ++i) EXPECT_EQ(grid.cpft[1][i], 100.0f) << i;
   EXPECT_NEAR(grid.cpft[1][24], 94.30, 0.005);  // 87.896 um
   EXPECT_EQ(grid.cpft[1][50], 0.0f);
@@ -64,21 +70,21 @@ TEST(BlendGrid, QvFileOnGridSizesKeepsItsValues) {
 
     BlendGrid grid = new_blend_grid(2);
     const qv::QvPoints points = points_from_rows(rows);
-    const Placement placed = place_points(grid, 1, points);
-    ASSERT_TRUE(placed.ok()) << placed.refusal;
+    const qv::Checked<Placement> placed = place_points(grid, 1, points);
+    ASSERT_TRUE(placed.ok()) << placed.refusal().message;
     SCOPED_TRACE(finest);
     // 147.944 is the grid size 147.943985 as written: read back as that
     // grid size, the file starts on its own row.
-    EXPECT_EQ(placed.start, 21);
+    EXPECT_EQ(placed->start, 21);
     for (int i = 1; i <= 21; ++i) EXPECT_EQ(grid.cpft[1][i], 100.0f) << i;
     for (int i = 21; i <= 29; ++i) EXPECT_NEAR(grid.cpft[1][i], cpft_coarse_first[i - 21], 1e-4) << i;
     EXPECT_NEAR(grid.cpft[1][30], finest, 1e-4);
     if (finest == 0.0) {
-      EXPECT_EQ(placed.end, 30);
+      EXPECT_EQ(placed->end, 30);
       EXPECT_EQ(grid.cpft[1][31], 0.0f);
     } else {
       // One more grid point, extrapolated log-log from the two finest rows.
-      EXPECT_EQ(placed.end, 31);
+      EXPECT_EQ(placed->end, 31);
       const double t = (std::log10(grid_sizes[31]) - std::log10(grid_sizes[30])) /
                        (std::log10(grid_sizes[29]) - std::log10(grid_sizes[30]));
       const double expected = std::pow(10.0, std::log10(2.50) + t * (std::log10(5.10) - std::log10(2.50)));
@@ -91,12 +97,12 @@ TEST(BlendGrid, QvFileOnGridSizesKeepsItsValues) {
 
 TEST(BlendGrid, HandMadeFileIsInterpolatedOntoTheGrid) {
   BlendGrid grid = new_blend_grid(2);
-  const Placement placed =
+  const qv::Checked<Placement> placed =
       place_points(grid, 1, points_from_rows({{10.0, 0.0}, {50.0, 40.0}, {100.0, 100.0}}));
-  ASSERT_TRUE(placed.ok()) << placed.refusal;
-  EXPECT_EQ(placed.start, 23);  // 104.555 um, just above 100 um
+  ASSERT_TRUE(placed.ok()) << placed.refusal().message;
+  EXPECT_EQ(placed->start, 23);  // 104.555 um, just above 100 um
   EXPECT_EQ(grid.cpft[1][23], 100.0f);
-  for (int i = placed.start; i < placed.end; ++i) EXPECT_GE(grid.cpft[1][i], grid.cpft[1][i + 1]);
+  for (int i = placed->start; i < placed->end; ++i) EXPECT_GE(grid.cpft[1][i], grid.cpft[1][i + 1]);
   EXPECT_GT(grid.cpft[1][26], 40.0f);  // 62.15 um, between the 50 and 100 um points
   EXPECT_LT(grid.cpft[1][26], 100.0f);
 }
@@ -117,12 +123,12 @@ TEST(BlendGrid, FilesThatCantBePlacedAreRefusedAndLeaveTheGridAlone) {
   };
   for (const Case& c : cases) {
     BlendGrid grid = new_blend_grid(2);
-    const Placement placed = place_points(grid, 1, points_from_rows(c.rows));
+    const qv::Checked<Placement> placed = place_points(grid, 1, points_from_rows(c.rows));
     EXPECT_FALSE(placed.ok()) << c.what;
     for (int i = 1; i <= qv::kMaxPoints; ++i) ASSERT_EQ(grid.cpft[1][i], 100.0f) << c.what;
   }
   BlendGrid grid = new_blend_grid(2);
-  EXPECT_EQ(place_points(grid, 1, points_from_rows(cases.back().rows)).refusal,
+  EXPECT_EQ(place_points(grid, 1, points_from_rows(cases.back().rows)).refusal().message,
             "its CPFT must not rise toward finer sizes (row 1 holds 60.00, row 2 40.00).");
 }
 
@@ -142,22 +148,22 @@ TEST(ZentraVolmChecks, MessagesAndTheSecondNegativeModulus) {
   };
   for (const Case& c : single) {
     int refusals = 0;
-    EXPECT_EQ(check_zentra_volm(c.dl, c.ds, c.n, refusals), c.message) << c.dl << "," << c.ds;
+    EXPECT_EQ(refusal_of(c.dl, c.ds, c.n, refusals), c.message) << c.dl << "," << c.ds;
   }
   // n = -0.2 refused once, accepted when typed again; n = 0 refused always.
   int refusals = 0;
-  EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, refusals), " n must be positive.");
-  EXPECT_EQ(check_zentra_volm(100, 1, -0.2f, refusals), "");
-  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), " n must be positive.");
-  EXPECT_EQ(check_zentra_volm(100, 1, 0.0f, refusals), " n must be positive.");
+  EXPECT_EQ(refusal_of(100, 1, -0.2f, refusals), " n must be positive.");
+  EXPECT_EQ(refusal_of(100, 1, -0.2f, refusals), "");
+  EXPECT_EQ(refusal_of(100, 1, 0.0f, refusals), " n must be positive.");
+  EXPECT_EQ(refusal_of(100, 1, 0.0f, refusals), " n must be positive.");
 
   // The accepted negative modulus gives a valid curve: 100 above DL, 0 below Ds.
   BlendGrid grid = new_blend_grid(2);
-  const Placement placed = place_zentra_volm(grid, 1, 100, 1, -0.2f);
+  const qv::Checked<Placement> placed = place_zentra_volm(grid, 1, 100, 1, -0.2f);
   ASSERT_TRUE(placed.ok());
   for (int i = 1; i <= qv::kMaxPoints; ++i) {
     ASSERT_TRUE(grid.cpft[1][i] >= 0 && grid.cpft[1][i] <= 100) << i;
-    if (i > placed.start) {
+    if (i > placed->start) {
       ASSERT_LE(grid.cpft[1][i], grid.cpft[1][i - 1]) << i;
     }
   }
@@ -178,15 +184,15 @@ TEST(Limits, NormalisedToTheIncrement) {
 
 TEST(BlendSpan, ReindexedToTheFirstUsedSize) {
   BlendGrid grid = new_blend_grid(2);
-  const Placement zv = place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f);  // 23..50
-  widen_span(grid, zv);
-  const Placement fine = place_zentra_volm(grid, 2, 10.0f, 0.1f, 0.5f);
-  widen_span(grid, fine);
+  const qv::Checked<Placement> zv = place_zentra_volm(grid, 1, 100.0f, 1.0f, 0.37f);  // 23..50
+  widen_span(grid, *zv);
+  const qv::Checked<Placement> fine = place_zentra_volm(grid, 2, 10.0f, 0.1f, 0.5f);
+  widen_span(grid, *fine);
   ASSERT_EQ(grid.first, 23);
   ASSERT_GT(grid.last, 50);
   const float cpft_2_at_30 = grid.cpft[2][30];
   fix_blend_span(grid);
-  EXPECT_EQ(grid.npts, fine.end - 23 + 1);
+  EXPECT_EQ(grid.npts, fine->end - 23 + 1);
   EXPECT_NEAR(grid.size[1], 104.555, 0.0005);
   EXPECT_EQ(grid.cpft[1][1], 100.0f);
   EXPECT_EQ(grid.cpft[1][50 - 22], 0.0f);

@@ -19,10 +19,10 @@ TEST(Reload, ZentraVolmFileFromTheDataEntryTableKeepsEveryRow) {
       qv::read_qv_points("QV0001.DAT", qv_test::zentra_volm_file("ZV", 100, 1, 0.37f));
 
   BlendGrid grid = new_blend_grid(2);
-  const Placement placed = place_points(grid, 1, points);
-  ASSERT_TRUE(placed.ok()) << placed.refusal;
-  EXPECT_EQ(placed.start, 23);  // 104.555 um
-  EXPECT_EQ(placed.end, 50);    // 0.964 um, still the last row with its 0 %
+  const qv::Checked<Placement> placed = place_points(grid, 1, points);
+  ASSERT_TRUE(placed.ok()) << placed.refusal().message;
+  EXPECT_EQ(placed->start, 23);  // 104.555 um
+  EXPECT_EQ(placed->end, 50);    // 0.964 um, still the last row with its 0 %
   for (int i = 23; i <= 50; ++i)
     EXPECT_EQ(qv::format_f(grid.cpft[1][i], 9, 2), qv::format_f(points.cpft[i - 22], 9, 2)) << i;
   EXPECT_EQ(grid.cpft[1][50], 0.0f);

@@ -312,9 +312,9 @@ TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
         BlendGrid grid = new_blend_grid(n);
         for (int k = 1; k <= n; ++k) {
           const Z& z = kTyped[identical ? 0 : k - 1];
-          const Placement placed = place_zentra_volm(grid, k, z.dl, z.ds, z.n);
+          const qv::Checked<Placement> placed = place_zentra_volm(grid, k, z.dl, z.ds, z.n);
           ASSERT_TRUE(placed.ok());
-          widen_span(grid, placed);
+          widen_span(grid, *placed);
         }
         fix_blend_span(grid);
         SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
@@ -340,9 +340,9 @@ qv::QvPoints stored_blend(const std::vector<std::array<float, 3>>& parts, const 
   BlendGrid grid = new_blend_grid(n);
   for (int k = 1; k <= n; ++k) {
     const auto& z = parts[static_cast<size_t>(k - 1)];
-    const Placement placed = place_zentra_volm(grid, k, z[0], z[1], z[2]);
+    const qv::Checked<Placement> placed = place_zentra_volm(grid, k, z[0], z[1], z[2]);
     if (!placed.ok()) ADD_FAILURE() << "Z-V " << z[0] << '/' << z[1] << '/' << z[2] << " not placed";
-    widen_span(grid, placed);
+    widen_span(grid, *placed);
   }
   fix_blend_span(grid);
   std::array<float, kMaxDistributions + 1> typed{};
@@ -357,9 +357,9 @@ SearchInput densest_of_points(const std::vector<qv::QvPoints>& files, int increm
   const int n = static_cast<int>(files.size());
   BlendGrid grid = new_blend_grid(n);
   for (int k = 1; k <= n; ++k) {
-    const Placement placed = place_points(grid, k, files[static_cast<size_t>(k - 1)]);
+    const qv::Checked<Placement> placed = place_points(grid, k, files[static_cast<size_t>(k - 1)]);
     if (!placed.ok()) ADD_FAILURE() << "file " << k << " not placed";
-    widen_span(grid, placed);
+    widen_span(grid, *placed);
   }
   fix_blend_span(grid);
   SearchInput in = full_range(SearchMode::DensestPacking, n, increment);

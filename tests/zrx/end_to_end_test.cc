@@ -173,10 +173,10 @@ TEST(EndToEnd, FittedFileGivesTheCutTableResultsAndIpsTable) {
 #ifdef QV_HAVE_TRAVEN_LIB
   // TRAVEN loads the file for blending: on its grid from 100 % down to 0 %.
   traven::BlendGrid grid = traven::new_blend_grid(2);
-  const traven::Placement placed = traven::place_points(grid, 1, pts);
-  ASSERT_TRUE(placed.ok()) << placed.refusal;
-  EXPECT_EQ(grid.cpft[1][placed.start], 100.0f);
-  EXPECT_EQ(grid.cpft[1][placed.end], 0.0f);
+  const qv::Checked<traven::Placement> placed = traven::place_points(grid, 1, pts);
+  ASSERT_TRUE(placed.ok()) << placed.refusal().message;
+  EXPECT_EQ(grid.cpft[1][placed->start], 100.0f);
+  EXPECT_EQ(grid.cpft[1][placed->end], 0.0f);
 #endif
 }
 
