@@ -212,7 +212,10 @@ double weighted_ratio_bound(const double (*v)[kLevels + 2], const int* rows, int
 // max over j of those minima bounds the largest S(j) from below, and so the
 // porosity. The allowance covers the 4-byte arithmetic of the porosity.
 bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst,
-                            bool weighed) {
+                            bool weighed, double* reached) {
+  double unused = 0;
+  double& best = reached ? *reached : unused;
+  best = std::numeric_limits<double>::infinity();
   const double limit = worst + 1e-4;
   if (limit >= 40.0) return false;
   const double rest = (100 - s) / 100.0;
@@ -248,6 +251,7 @@ bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k
     single = std::max(single, least);
     row_max[j] = most;
   }
+  best = single;
   if (!weighed || m < 2) return false;
   // A ratio below the need at every vertex stays below it on the whole
   // branch and cannot help the mean over it.
@@ -255,7 +259,44 @@ bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k
   for (int j = 1; j <= plan.npts; ++j)
     if (row_max[j] >= need) rows[count++] = j;
   if (count < 2) return false;
-  return weighted_ratio_bound(v, rows, count, m) >= need;
+  best = std::max(best, weighted_ratio_bound(v, rows, count, m));
+  return best >= need;
+}
+
+bool densest_exact_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie) {
+  const int m = plan.npts;
+  if (m <= 1) return !(40.0f < worst) && !(tie && 40.0f == worst);
+  const double* least = &plan.blend_min[plan.blend_index(k, s)];
+  const double* most = &plan.blend_max[plan.blend_index(k, s)];
+  // The fractions finer, from below and from above. The sums are taken in
+  // double level by level from the prefix: each of the at most 2*10 steps
+  // strays by half a unit in the last place of a partial sum at most, and so
+  // do the tables' own sums.
+  float lo[qv::kMaxPoints + 2], hi[qv::kMaxPoints + 2];
+  for (int i = 1; i <= m; ++i) {
+    const double allow = (std::fabs(prefix[i]) + std::fabs(most[i]) + std::fabs(least[i])) * 0x1p-46 + 1e-300;
+    lo[i] = static_cast<float>(static_cast<float>(prefix[i] + least[i] - allow) / 100.0);
+    hi[i] = static_cast<float>(static_cast<float>(prefix[i] + most[i] + allow) / 100.0);
+  }
+  // The denominator 1 - F(NPTS), from below and from above; where it can be
+  // 0 or less the porosity can be the 40 of no material.
+  const float d_lo = static_cast<float>(1.0 - hi[m]);
+  const float d_hi = static_cast<float>(1.0 - lo[m]);
+  if (!(d_lo > 0)) return false;
+  // Each class share x(j) from below: the least numerator over the
+  // denominator at its largest (a numerator below 0 over its smallest).
+  const double w = plan.w;
+  double run = 0;
+  float smax = 0;
+  for (int j = 1; j <= m; ++j) {
+    const double num = j == 1 ? 1.0 - hi[1] : lo[j - 1] - static_cast<double>(hi[j]);
+    const float x = static_cast<float>(num / (num >= 0 ? d_hi : d_lo));
+    smax = std::max(smax, static_cast<float>(run + x / w));
+    run += x;
+  }
+  if (!(smax > 0)) return false;
+  const float least_porosity = static_cast<float>(40.0 * (1.0 - 1.0 / smax));
+  return least_porosity > worst || (!tie && least_porosity == worst);
 }
 
 // Along the line p(n-1) + p(n) = rest every S(j) = u_j/D is a ratio of

@@ -89,8 +89,20 @@ bool target_fiber_passes(const Plan& plan, double acc, int s, double low, double
 // whole branch, whether a weighted mean of them does (the best weights from
 // a small linear program): blends of a few powders, whose compositions fall
 // close together, have their least porosity where several S(j) are equal.
+// reached, where given, is set to the bound on the largest S(j) found
+// (infinity where none was worked out).
 bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k, int s, double worst,
-                            bool weighed = false);
+                            bool weighed = false, double* reached = nullptr);
+
+// Densest packing, exactly as the porosity is computed: whether no
+// composition below the node of level k (levels above total s, their blend
+// CPFT summed so far to prefix, indexed from 1) can have a porosity below
+// worst, or equal to it where tie is false. Each blend CPFT lies between
+// two 4-byte values that the least and greatest sums below the node give,
+// and every step of the porosity is monotone in each of its inputs, so the
+// same 4-byte and double steps taken on the right ends give the least
+// porosity any composition of the branch can have, to the last bit.
+bool densest_exact_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie);
 
 // The last two levels of a densest-packing search: narrows first_t..last_t
 // to the passes of level n-1 whose porosity can be as low as worst

@@ -126,6 +126,33 @@ Plan make_plan(const SearchInput& in) {
       }
       plan.bound_d[k] = 1.0 - at(at(in.cpft, k), m) / 100.0;
     }
+    const double inf = std::numeric_limits<double>::infinity();
+    const size_t cells = static_cast<size_t>(kLevels + 2) * 101 * kStride;
+    plan.blend_min.assign(cells, inf);
+    plan.blend_max.assign(cells, -inf);
+    for (int k = plan.n + 1; k >= 1; --k) {
+      for (int s = 0; s <= 100; ++s) {
+        double* least = &plan.blend_min[plan.blend_index(k, s)];
+        double* most = &plan.blend_max[plan.blend_index(k, s)];
+        if (s == 100) {  // the levels below a total of 100 are all at 0
+          for (int i = 1; i <= m; ++i) least[i] = most[i] = 0;
+          continue;
+        }
+        if (k > plan.n) continue;
+        const double* c = &plan.cp[static_cast<size_t>(k * kStride)];
+        for (int t = 0; t <= plan.last_pass(k, s); ++t) {
+          const int v = plan.lo[k] + t * plan.inc;
+          if (plan.count[k + 1][s + v] == 0) continue;
+          const double f = plan.pct[v];
+          const double* below_min = &plan.blend_min[plan.blend_index(k + 1, s + v)];
+          const double* below_max = &plan.blend_max[plan.blend_index(k + 1, s + v)];
+          for (int i = 1; i <= m; ++i) {
+            least[i] = std::min(least[i], c[i] * f + below_min[i]);
+            most[i] = std::max(most[i], c[i] * f + below_max[i]);
+          }
+        }
+      }
+    }
   } else {
     plan.target = in.mode == SearchMode::TargetZrx ? in.zrx_target : static_cast<double>(in.ssa_target);
     for (int k = 1; k <= plan.n; ++k)

@@ -74,6 +74,14 @@ struct Plan : LevelLoops {
   std::vector<double> cp;        // cp[k*kStride + i] = CPFT(k,i)
   std::vector<double> bound_a;   // bound_a[j*(kLevels+2) + k]: level k's share of S(j)'s numerator
   double bound_d[kLevels + 2]{};  // level k's share of the denominator 1 - F(NPTS)
+  // blend_min/blend_max[(k*101 + s)*kStride + i]: the least and the greatest
+  // sum of CPFT(j,i)*PCT(j) over levels k..n that a composition below a node
+  // of level k whose levels above total s can have (PCT the stored 4-byte
+  // fractions).
+  std::vector<double> blend_min, blend_max;
+  size_t blend_index(int k, int s) const {
+    return (static_cast<size_t>(k) * 101 + static_cast<size_t>(s)) * static_cast<size_t>(kStride);
+  }
 
 };
 

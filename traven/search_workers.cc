@@ -25,6 +25,14 @@ namespace {
 // when no single ratio rules the branch out: below it the walk is cheaper.
 constexpr std::int64_t kWeighedBranch = 512;
 
+// How near (as a share) the bound in real numbers on a branch's largest
+// S(j) must come to the worst kept porosity's for the exact bound to be
+// worked out.
+constexpr double kNearWorst = 1 - 1e-4;
+
+// The largest S(j) that gives this porosity, 40*(1 - 1/S), in real numbers.
+double worst_maximum(double porosity) { return porosity < 40 ? 1.0 / (1.0 - porosity / 40.0) : 1e300; }
+
 class Worker {
  public:
   Worker(const Plan& plan, const TailTable* tails, std::atomic<std::int64_t>& done)
@@ -224,9 +232,17 @@ class Worker {
     if (densest_mode()) {
       const Entry& worst = densest_.last();
       if (worst.empty || plan_.npts < 2 || k > plan_.n - 1 || count(k, s) < 4) return false;
-      return densest_branch_outside(plan_, &bound_u_[static_cast<size_t>((k - 1) * kStride)],
-                                    bound_d_[static_cast<size_t>(k - 1)], k, s, worst.value,
-                                    count(k, s) >= kWeighedBranch);
+      double reached = 0;
+      if (densest_branch_outside(plan_, &bound_u_[static_cast<size_t>((k - 1) * kStride)],
+                                 bound_d_[static_cast<size_t>(k - 1)], k, s, worst.value,
+                                 count(k, s) >= kWeighedBranch, &reached))
+        return true;
+      // Where the bound in real numbers comes near the worst kept porosity,
+      // the compositions left may differ from it by their rounding alone
+      // (one powder's lots): then the exact bound decides.
+      if (reached < kNearWorst * worst_maximum(worst.value)) return false;
+      return densest_exact_outside(plan_, &blend_[static_cast<size_t>((k - 1) * kStride)], k, s,
+                                   static_cast<float>(worst.value), densest_.tie_can_enter(seq_, k - 1));
     }
     double low = 0, high = 0;
     if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return true;

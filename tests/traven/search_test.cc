@@ -22,7 +22,9 @@
 #include "tests/traven/search_reference.h"
 #include "traven/search.h"
 #include "traven/search_dialogue.h"
+#include "traven/search_bounds.h"
 #include "traven/search_engine.h"
+#include "traven/search_plan.h"
 #include "traven/search_notice.h"
 
 namespace traven {
@@ -404,6 +406,91 @@ TEST(SearchAgainstLiteral, DensestPackingOfBlendsAndLotsOfOnePowder) {
       }
     }
   }
+}
+
+// The exact porosity bound of a branch against the least porosity of its
+// compositions, each worked out as the plain loops do: told that least as
+// the worst kept value (a tie allowed in), or the next 4-byte value above
+// it (no tie), the bound must never rule the branch out. Branches of one
+// powder's lots, of lots a last decimal apart, of blends of three powders
+// and of made-up distributions, at every level.
+TEST(SearchBounds, ExactPorosityBoundNeverRulesOutTheBranchsLeast) {
+  const std::vector<std::array<float, 3>> powders = {{2000, 150, 0.9f}, {250, 3, 0.45f}, {20, 0.25f, 0.6f}};
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int checked = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int n = 2 + round % 5;
+    const int increment = std::vector<int>{1, 2, 5, 10}[static_cast<size_t>(round / 5 % 4)];
+    std::vector<qv::QvPoints> files;
+    SearchInput in;
+    if (round % 4 == 3) {
+      in = full_range(SearchMode::DensestPacking, n, increment);
+      fill_cpft(in, 5 + static_cast<int>(unit(rng) * 30), rng, round % 8 == 3);
+    } else {
+      for (int k = 1; k <= n; ++k) {
+        const float a = round % 4 == 2 ? static_cast<float>(20 + unit(rng) * 50) : 45.0f;
+        const float b = round % 4 == 2 ? static_cast<float>(10 + unit(rng) * 30) : 35.0f;
+        files.push_back(stored_blend(powders, {a, b}));
+        if (round % 4 == 1 && k > 1) {
+          qv::QvPoints& lot = files.back();
+          const int i = 2 + static_cast<int>(unit(rng) * (lot.count - 2));
+          if (lot.cpft[i] + 0.01f <= lot.cpft[i - 1]) lot.cpft[i] += 0.01f;
+        }
+      }
+      in = densest_of_points(files, increment);
+    }
+    const Plan plan = make_plan(in);
+    // A node: levels 1..k-1 at random percentages, their blend CPFT summed as
+    // the walk sums it.
+    const int k = 1 + static_cast<int>(unit(rng) * (n - 1));
+    std::array<int, kMaxDistributions + 2> p{};
+    int s = 0;
+    for (int level = 1; level < k; ++level) {
+      const int last = plan.last_pass(level, s);
+      if (last < 0) break;
+      p[static_cast<size_t>(level)] = plan.lo[level] + static_cast<int>(unit(rng) * (last + 1)) * plan.inc;
+      s += p[static_cast<size_t>(level)];
+    }
+    if (s >= 100 || plan.count[k][s] == 0 || plan.count[k][s] > 20000) continue;
+    std::array<double, qv::kMaxPoints + 2> prefix{};
+    for (int level = 1; level < k; ++level)
+      for (int i = 1; i <= in.npts; ++i)
+        prefix[static_cast<size_t>(i)] += static_cast<double>(in.cpft[level][i]) *
+                                          static_cast<double>(fraction_of_percent(p[static_cast<size_t>(level)]));
+    float least = 1000;
+    auto walk = [&](auto& self, int level, int total) -> void {
+      if (level > n) {
+        if (total != 100) return;
+        qv::Column b{};
+        for (int i = 1; i <= in.npts; ++i) {
+          double sum = prefix[static_cast<size_t>(i)];
+          for (int j = k; j <= n; ++j)
+            sum += static_cast<double>(in.cpft[j][i]) *
+                   static_cast<double>(fraction_of_percent(p[static_cast<size_t>(j)]));
+          b[i] = static_cast<float>(sum);
+        }
+        least = std::min(least, qv::PORCALC::porosity(qv::PORCALC::Mode::OnGrid, in.npts, in.size, b));
+        return;
+      }
+      if (total >= 100) {
+        p[static_cast<size_t>(level)] = 0;
+        self(self, level + 1, total);
+        return;
+      }
+      for (int t = 0; t < plan.passes[level]; ++t) {
+        p[static_cast<size_t>(level)] = plan.lo[level] + t * plan.inc;
+        self(self, level + 1, total + p[static_cast<size_t>(level)]);
+      }
+    };
+    walk(walk, k, s);
+    ASSERT_LT(least, 1000.0f);
+    const std::string what = describe(in) + " node level " + std::to_string(k) + " total " + std::to_string(s);
+    EXPECT_FALSE(densest_exact_outside(plan, prefix.data(), k, s, least, true)) << what;
+    EXPECT_FALSE(densest_exact_outside(plan, prefix.data(), k, s, std::nextafter(least, 100.0f), false)) << what;
+    ++checked;
+  }
+  EXPECT_GT(checked, 60);
 }
 
 TEST(SearchPorosity, MatchesPorcalcBitForBit) {
