@@ -263,9 +263,42 @@ bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k
   return best >= need;
 }
 
+namespace {
+
+// The least porosity of the blends whose fractions finer lie between lo and
+// hi (4-byte, indexed from 1), each step taken as the porosity takes it on
+// the ends that make it least; NaN where the porosity can be the 40 of no
+// material or a largest partial sum of 0.
+float least_porosity_of_box(const float* lo, const float* hi, int m, double w) {
+  // The denominator 1 - F(NPTS), from below and from above.
+  const float d_lo = static_cast<float>(1.0 - hi[m]);
+  const float d_hi = static_cast<float>(1.0 - lo[m]);
+  if (!(d_lo > 0)) return std::numeric_limits<float>::quiet_NaN();
+  // Each class share x(j) from below: the least numerator over the
+  // denominator at its largest (a numerator below 0 over its smallest).
+  double run = 0;
+  float smax = 0;
+  for (int j = 1; j <= m; ++j) {
+    const double num = j == 1 ? 1.0 - hi[1] : lo[j - 1] - static_cast<double>(hi[j]);
+    const float x = static_cast<float>(num / (num >= 0 ? d_hi : d_lo));
+    smax = std::max(smax, static_cast<float>(run + x / w));
+    run += x;
+  }
+  if (!(smax > 0)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(40.0 * (1.0 - 1.0 / smax));
+}
+
+// Whether a least porosity keeps the branch out of the list.
+bool least_outside(float least, float worst, bool tie) { return least > worst || (!tie && least == worst); }
+
+// The fraction finer of a blend CPFT sum, as the porosity takes it.
+inline float fraction_of_sum(double sum) { return static_cast<float>(static_cast<float>(sum) / 100.0); }
+
+}  // namespace
+
 bool densest_exact_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie) {
   const int m = plan.npts;
-  if (m <= 1) return !(40.0f < worst) && !(tie && 40.0f == worst);
+  if (m <= 1) return least_outside(40.0f, worst, tie);
   const double* least = &plan.blend_min[plan.blend_index(k, s)];
   const double* most = &plan.blend_max[plan.blend_index(k, s)];
   // The fractions finer, from below and from above. The sums are taken in
@@ -275,28 +308,53 @@ bool densest_exact_outside(const Plan& plan, const double* prefix, int k, int s,
   float lo[qv::kMaxPoints + 2], hi[qv::kMaxPoints + 2];
   for (int i = 1; i <= m; ++i) {
     const double allow = (std::fabs(prefix[i]) + std::fabs(most[i]) + std::fabs(least[i])) * 0x1p-46 + 1e-300;
-    lo[i] = static_cast<float>(static_cast<float>(prefix[i] + least[i] - allow) / 100.0);
-    hi[i] = static_cast<float>(static_cast<float>(prefix[i] + most[i] + allow) / 100.0);
+    lo[i] = fraction_of_sum(prefix[i] + least[i] - allow);
+    hi[i] = fraction_of_sum(prefix[i] + most[i] + allow);
   }
-  // The denominator 1 - F(NPTS), from below and from above; where it can be
-  // 0 or less the porosity can be the 40 of no material.
-  const float d_lo = static_cast<float>(1.0 - hi[m]);
-  const float d_hi = static_cast<float>(1.0 - lo[m]);
-  if (!(d_lo > 0)) return false;
-  // Each class share x(j) from below: the least numerator over the
-  // denominator at its largest (a numerator below 0 over its smallest).
-  const double w = plan.w;
-  double run = 0;
-  float smax = 0;
-  for (int j = 1; j <= m; ++j) {
-    const double num = j == 1 ? 1.0 - hi[1] : lo[j - 1] - static_cast<double>(hi[j]);
-    const float x = static_cast<float>(num / (num >= 0 ? d_hi : d_lo));
-    smax = std::max(smax, static_cast<float>(run + x / w));
-    run += x;
+  return least_outside(least_porosity_of_box(lo, hi, m, plan.w), worst, tie);
+}
+
+bool densest_alike_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie) {
+  const int m = plan.npts;
+  if (m <= 1 || !plan.alike_from[k]) return false;
+  // Levels k..n share one CPFT column c, so the sums they add are c(i)*T in
+  // real numbers, T the sum of their stored fractions, between t_min and
+  // t_max; the double sums stray from that by a few units in the last place.
+  const double* c = &plan.cp[static_cast<size_t>(k * kStride)];
+  const double t_min = plan.share_min[k][s], t_max = plan.share_max[k][s];
+  if (!(t_min <= t_max)) return false;
+  double allow[qv::kMaxPoints + 2];
+  for (int i = 1; i <= m; ++i) allow[i] = (std::fabs(prefix[i]) + std::fabs(c[i]) * (t_max + 1)) * 0x1p-44 + 1e-300;
+  // Where T crosses the half-way point between two 4-byte values of a blend
+  // CPFT, that CPFT steps from one to the other: the ranges of T between
+  // such points hold every CPFT but those at their ends at one value.
+  constexpr int kMostPoints = 512;
+  double cut[kMostPoints + 2];
+  int cuts = 0;
+  for (int i = 1; i <= m; ++i) {
+    if (!(c[i] > 0)) continue;
+    float b = static_cast<float>(prefix[i] + c[i] * t_min - allow[i]);
+    const float top = static_cast<float>(prefix[i] + c[i] * t_max + allow[i]);
+    while (b < top) {
+      const float next = std::nextafter(b, std::numeric_limits<float>::infinity());
+      if (cuts == kMostPoints) return false;
+      cut[cuts++] = ((static_cast<double>(b) + next) / 2 - prefix[i]) / c[i];
+      b = next;
+    }
   }
-  if (!(smax > 0)) return false;
-  const float least_porosity = static_cast<float>(40.0 * (1.0 - 1.0 / smax));
-  return least_porosity > worst || (!tie && least_porosity == worst);
+  std::sort(cut, cut + cuts);
+  float lo[qv::kMaxPoints + 2], hi[qv::kMaxPoints + 2];
+  double from = t_min;
+  for (int piece = 0; piece <= cuts; ++piece) {
+    const double to = piece < cuts ? std::min(std::max(cut[piece], from), t_max) : t_max;
+    for (int i = 1; i <= m; ++i) {
+      lo[i] = fraction_of_sum(prefix[i] + c[i] * from - allow[i]);
+      hi[i] = fraction_of_sum(prefix[i] + c[i] * to + allow[i]);
+    }
+    if (!least_outside(least_porosity_of_box(lo, hi, m, plan.w), worst, tie)) return false;
+    from = to;
+  }
+  return true;
 }
 
 // Along the line p(n-1) + p(n) = rest every S(j) = u_j/D is a ratio of

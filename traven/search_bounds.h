@@ -104,6 +104,13 @@ bool densest_branch_outside(const Plan& plan, const double* u0, double d0, int k
 // porosity any composition of the branch can have, to the last bit.
 bool densest_exact_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie);
 
+// The same where levels k..n all hold one CPFT column (one powder's lots):
+// their blend CPFT sums are then that column times one number, the sum of
+// their fractions, so the branch's blends move together as it grows. Its
+// range is cut where a blend CPFT steps from one 4-byte value to the next,
+// and the exact bound is taken on each piece: false where the levels differ.
+bool densest_alike_outside(const Plan& plan, const double* prefix, int k, int s, float worst, bool tie);
+
 // The last two levels of a densest-packing search: narrows first_t..last_t
 // to the passes of level n-1 whose porosity can be as low as worst
 // (last_t < first_t when none can).

@@ -126,6 +126,12 @@ Plan make_plan(const SearchInput& in) {
       }
       plan.bound_d[k] = 1.0 - at(at(in.cpft, k), m) / 100.0;
     }
+    for (int k = plan.n; k >= 1; --k) {
+      bool same = true;
+      for (int i = 1; i <= m && k < plan.n; ++i)
+        same = same && plan.cp[static_cast<size_t>(k * kStride + i)] == plan.cp[static_cast<size_t>((k + 1) * kStride + i)];
+      plan.alike_from[k] = same && (k == plan.n || plan.alike_from[k + 1]);
+    }
     const double inf = std::numeric_limits<double>::infinity();
     const size_t cells = static_cast<size_t>(kLevels + 2) * 101 * kStride;
     plan.blend_min.assign(cells, inf);
@@ -134,8 +140,11 @@ Plan make_plan(const SearchInput& in) {
       for (int s = 0; s <= 100; ++s) {
         double* least = &plan.blend_min[plan.blend_index(k, s)];
         double* most = &plan.blend_max[plan.blend_index(k, s)];
+        plan.share_min[k][s] = inf;
+        plan.share_max[k][s] = -inf;
         if (s == 100) {  // the levels below a total of 100 are all at 0
           for (int i = 1; i <= m; ++i) least[i] = most[i] = 0;
+          plan.share_min[k][s] = plan.share_max[k][s] = 0;
           continue;
         }
         if (k > plan.n) continue;
@@ -144,6 +153,8 @@ Plan make_plan(const SearchInput& in) {
           const int v = plan.lo[k] + t * plan.inc;
           if (plan.count[k + 1][s + v] == 0) continue;
           const double f = plan.pct[v];
+          plan.share_min[k][s] = std::min(plan.share_min[k][s], f + plan.share_min[k + 1][s + v]);
+          plan.share_max[k][s] = std::max(plan.share_max[k][s], f + plan.share_max[k + 1][s + v]);
           const double* below_min = &plan.blend_min[plan.blend_index(k + 1, s + v)];
           const double* below_max = &plan.blend_max[plan.blend_index(k + 1, s + v)];
           for (int i = 1; i <= m; ++i) {

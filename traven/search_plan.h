@@ -79,6 +79,11 @@ struct Plan : LevelLoops {
   // of level k whose levels above total s can have (PCT the stored 4-byte
   // fractions).
   std::vector<double> blend_min, blend_max;
+  // alike_from[k]: levels k..n hold the same CPFT column. share_min[k][s],
+  // share_max[k][s]: the least and greatest sum of the stored fractions of
+  // levels k..n below a node of level k whose levels above total s.
+  bool alike_from[kLevels + 2]{};
+  double share_min[kLevels + 2][101]{}, share_max[kLevels + 2][101]{};
   size_t blend_index(int k, int s) const {
     return (static_cast<size_t>(k) * 101 + static_cast<size_t>(s)) * static_cast<size_t>(kStride);
   }

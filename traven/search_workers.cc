@@ -30,6 +30,10 @@ constexpr std::int64_t kWeighedBranch = 512;
 // worked out.
 constexpr double kNearWorst = 1 - 1e-4;
 
+// The least number of compositions below a node for which the densest
+// search cuts the range of a branch of one powder's lots into pieces.
+constexpr std::int64_t kAlikeBranch = 16;
+
 // The largest S(j) that gives this porosity, 40*(1 - 1/S), in real numbers.
 double worst_maximum(double porosity) { return porosity < 40 ? 1.0 / (1.0 - porosity / 40.0) : 1e300; }
 
@@ -241,8 +245,11 @@ class Worker {
       // the compositions left may differ from it by their rounding alone
       // (one powder's lots): then the exact bound decides.
       if (reached < kNearWorst * worst_maximum(worst.value)) return false;
-      return densest_exact_outside(plan_, &blend_[static_cast<size_t>((k - 1) * kStride)], k, s,
-                                   static_cast<float>(worst.value), densest_.tie_can_enter(seq_, k - 1));
+      const double* prefix = &blend_[static_cast<size_t>((k - 1) * kStride)];
+      const float worst_value = static_cast<float>(worst.value);
+      const bool tie = densest_.tie_can_enter(seq_, k - 1);
+      return densest_exact_outside(plan_, prefix, k, s, worst_value, tie) ||
+             (count(k, s) >= kAlikeBranch && densest_alike_outside(plan_, prefix, k, s, worst_value, tie));
     }
     double low = 0, high = 0;
     if (!target_window(plan_, upper_, lower_, seq_, k - 1, low, high)) return true;

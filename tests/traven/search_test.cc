@@ -408,7 +408,8 @@ TEST(SearchAgainstLiteral, DensestPackingOfBlendsAndLotsOfOnePowder) {
   }
 }
 
-// The exact porosity bound of a branch against the least porosity of its
+// The exact porosity bounds of a branch (the plain one, and the one cut into
+// pieces for one powder's lots) against the least porosity of its
 // compositions, each worked out as the plain loops do: told that least as
 // the worst kept value (a tie allowed in), or the next 4-byte value above
 // it (no tie), the bound must never rule the branch out. Branches of one
@@ -488,6 +489,8 @@ TEST(SearchBounds, ExactPorosityBoundNeverRulesOutTheBranchsLeast) {
     const std::string what = describe(in) + " node level " + std::to_string(k) + " total " + std::to_string(s);
     EXPECT_FALSE(densest_exact_outside(plan, prefix.data(), k, s, least, true)) << what;
     EXPECT_FALSE(densest_exact_outside(plan, prefix.data(), k, s, std::nextafter(least, 100.0f), false)) << what;
+    EXPECT_FALSE(densest_alike_outside(plan, prefix.data(), k, s, least, true)) << what;
+    EXPECT_FALSE(densest_alike_outside(plan, prefix.data(), k, s, std::nextafter(least, 100.0f), false)) << what;
     ++checked;
   }
   EXPECT_GT(checked, 60);
