@@ -157,36 +157,29 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
   rows = 0;
   if (qv::ips_type(type)) return read_ips_table(file, lines, type, first, rows);
 
-  if (lines.size() < 2) throw qv::FileFormatError(file, 2, "the file ends before the count line");
-  std::optional<int> count = qv::parse_count(lines[1]);
-  if (!count) throw qv::FileFormatError(file, 2, "the count line doesn't start with a number of rows");
-  if (*count < 1)
-    throw qv::FileFormatError(file, 2, "the row count " + std::to_string(*count) +
-                                           " is below 1: a QV data file holds 1 to 100 rows");
-  rows = *count;
-  if (rows > qv::kLinePoints) return ReadStatus::TooManyRows;
-
   float last_size = 0;  // the last size above 0, on line last_line
   int last_line = 0;
-  for (int i = 1; i <= rows; ++i) {
-    const size_t at = static_cast<size_t>(i) + 1;
-    const int line_no = i + 2;
-    if (at >= lines.size())
-      throw qv::FileFormatError(file, line_no,
-                                "the file ends at row " + std::to_string(i - 1) + " of " + std::to_string(rows));
-    if (const qv::Checked<void> columns = check_columns(lines[at], kRowFields, fields_read(type)); !columns)
-      throw qv::FileFormatError(file, line_no, columns.refusal().message);
+  auto refused = [](int line_no, std::string why) {
+    qv::RowsFault f;
+    f.kind = qv::RowsFault::Kind::RowRefused;
+    f.line = line_no;
+    f.text = std::move(why);
+    return f;
+  };
+  const auto fault = qv::read_count_and_rows(lines, {}, rows, [&](std::string_view line, int, int line_no)
+                                                 -> std::optional<qv::RowsFault> {
+    if (const qv::Checked<void> columns = check_columns(line, kRowFields, fields_read(type)); !columns)
+      return refused(line_no, columns.refusal().message);
     float size = 0, cpft = 0, pct = 0, sa = 0, csa = 0, poros = 0, num = 0, cnum = 0;
-    if (auto e = qv::read_record(lines[at], qv::kFullRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
-      throw qv::FileFormatError(file, line_no, field_problem(*e));
+    if (auto e = qv::read_record(line, qv::kFullRowFormat, size, cpft, pct, sa, csa, poros, num, cnum))
+      return refused(line_no, field_problem(*e));
     // The sizes are the X column: they must rise from row to row. A row
     // without a size is left out of the line and takes no part.
     if (size > 0.0f) {
       if (last_line > 0 && !(size > last_size))
-        throw qv::FileFormatError(file, line_no,
-                                  "the size " + qv::size_for_message(size) + " um is not above the size " +
-                                      qv::size_for_message(last_size) + " um of line " + std::to_string(last_line) +
-                                      ": the rows must run finest first, each size above the one before");
+        return refused(line_no, "the size " + qv::size_for_message(size) + " um is not above the size " +
+                                    qv::size_for_message(last_size) + " um of line " + std::to_string(last_line) +
+                                    ": the rows must run finest first, each size above the one before");
       last_size = size;
       last_line = line_no;
     }
@@ -203,8 +196,29 @@ ReadStatus read_points(const std::string& file, const std::vector<std::string>& 
         first.add(size, cnum > 1.0f ? static_cast<float>(std::log10(static_cast<double>(cnum))) : 0.0f);
         break;
     }
+    return std::nullopt;
+  });
+  if (!fault) return ReadStatus::Read;
+  using Kind = qv::RowsFault::Kind;
+  switch (fault->kind) {
+    case Kind::NoCountLine: throw qv::FileFormatError(file, 2, "the file ends before the count line");
+    case Kind::NoCount: throw qv::FileFormatError(file, 2, "the count line doesn't start with a number of rows");
+    case Kind::CountOutOfRange:
+      if (fault->count < 1)
+        throw qv::FileFormatError(file, 2, "the row count " + std::to_string(fault->count) +
+                                               " is below 1: a QV data file holds 1 to 100 rows");
+      // More rows than a line holds: the caller says so and reads nothing.
+      static_assert(qv::kLinePoints == qv::kMaxPoints);
+      rows = fault->count;
+      return ReadStatus::TooManyRows;
+    case Kind::FileEnds:
+      throw qv::FileFormatError(file, fault->line,
+                                "the file ends at row " + std::to_string(fault->rows_read) + " of " +
+                                    std::to_string(rows));
+    case Kind::NotSizeAndCpft:
+    case Kind::RowRefused: break;
   }
-  return ReadStatus::Read;
+  throw qv::FileFormatError(file, fault->line, fault->text);
 }
 
 }  // namespace curveprep
