@@ -23,8 +23,7 @@ std::string fitted_count_line(int count, double dl_um, double ds_um, double n, d
                               std::string_view ds_text) {
   const bool copied = ds_text.find_first_not_of(' ') != std::string_view::npos;
   const std::string ds = copied ? format_a(ds_text, 5) : ds_field(ds_um);
-  return record("I5,\"       LEAST SQS DL=\",F10.3,\" Ds=\",A5,\" n=\",F6.4,\" SUM SQS=\",D15.8", count, dl_um, ds, n,
-                sum_of_squares);
+  return record(kFittedCountLineFormat, count, dl_um, ds, n, sum_of_squares);
 }
 
 }  // namespace qv

@@ -22,6 +22,12 @@ constexpr double kMinWrittenDs_um = 1.0e-8;
 // um is written as 1E-8 ("10E-9"); a Ds of 0 or below (no fit) as 0.000.
 std::string ds_field(double ds_um);
 
+// The notation of the whole count line as it is written, the Ds field given
+// as its five characters. Readers that keep the Ds field's text take its
+// columns from it.
+inline constexpr std::string_view kFittedCountLineFormat =
+    "I5,\"       LEAST SQS DL=\",F10.3,\" Ds=\",A5,\" n=\",F6.4,\" SUM SQS=\",D15.8";
+
 // The whole count line, 77 columns. A Ds field given as text (five columns
 // copied from another count line) is written as it stands unless blank.
 std::string fitted_count_line(int count, double dl_um, double ds_um, double n, double sum_of_squares,

@@ -207,7 +207,7 @@ std::vector<int> rows_to_write(const Column& cpft, int n) {
 }
 
 std::string header_line(std::string_view label, double ssa, double zrx, double shape_factor, std::string_view sf_text) {
-  return record("A12,10X,\"SSA= \",F8.5,\"  ZRX= \",E12.5,A6,F5.2", label, ssa, zrx, sf_text, shape_factor);
+  return record(kHeaderFormat, label, ssa, zrx, sf_text, shape_factor);
 }
 
 std::string count_line(int count) { return record("I5", count); }

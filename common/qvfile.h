@@ -144,6 +144,11 @@ std::vector<int> rows_to_write(const Column& cpft, int n);
 // readers of whole rows take their columns from it.
 inline constexpr std::string_view kFullRowFormat = "F10.3,F9.2,F9.2,F10.5,F9.2,F9.2,E10.3,E10.3";
 
+// The notation of the header line as it is written: label, SSA, ZRX, the
+// text before the shape factor ("  SF= ", or "AveSF=" in a blend file) and
+// the shape factor. Readers that keep a field's text take its columns from it.
+inline constexpr std::string_view kHeaderFormat = "A12,10X,\"SSA= \",F8.5,\"  ZRX= \",E12.5,A6,F5.2";
+
 // Row records (file columns; the screen echo writes them after a blank).
 std::string header_line(std::string_view label, double ssa, double zrx, double shape_factor,
                         std::string_view sf_text = "  SF= ");

@@ -8,6 +8,10 @@ namespace qv {
 
 namespace {
 
+// The header line's fields: label, SSA, ZRX, the text before the shape
+// factor, the shape factor.
+constexpr auto kHeaderFields = field_spans<5>(kHeaderFormat);
+
 // The columns of a full row, and where the last one ends.
 constexpr auto kRowFields = field_spans<kRowColumns>(kFullRowFormat);
 constexpr std::size_t kRowWidth = kRowFields.back().first + kRowFields.back().width;
@@ -19,6 +23,11 @@ std::string_view strip(std::string_view s) {
 }
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The text of a header field, without its blanks.
+std::string_view header_text(std::string_view header, std::size_t field) {
+  return strip(header.substr(kHeaderFields[field].first, kHeaderFields[field].width));
+}
 
 // The first character of a line that is no text, or -1.
 int control_character(std::string_view line) {
@@ -95,14 +104,14 @@ QvTable read_qv_header(const std::filesystem::path& path, std::string_view line)
                           "the " + std::string(field ? field : "header field") + " holds \"" +
                               std::string(strip(bad->text)) + "\", which is not a number");
   }
-  const std::string header = format_a(line, 65);
-  t.ssa_text = std::string(strip(std::string_view(header).substr(27, 8)));
-  t.zrx_text = std::string(strip(std::string_view(header).substr(42, 12)));
-  t.shape_factor_text = std::string(strip(std::string_view(header).substr(60, 5)));
+  const std::string header = format_a(line, kHeaderFields.back().first + kHeaderFields.back().width);
+  t.ssa_text = std::string(header_text(header, 1));
+  t.zrx_text = std::string(header_text(header, 2));
+  t.shape_factor_text = std::string(header_text(header, 4));
   t.ssa_blank = t.ssa_text.empty();
   t.zrx_blank = t.zrx_text.empty();
   t.shape_factor_blank = t.shape_factor_text.empty();
-  t.average_shape_factor = header.substr(54, 6) == "AveSF=";
+  t.average_shape_factor = header.substr(kHeaderFields[3].first, kHeaderFields[3].width) == "AveSF=";
 
   return t;
 }

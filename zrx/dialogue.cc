@@ -338,7 +338,11 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
   f.fit.ds_um = read.ds_um;
   f.fit.n = read.n;
   f.fit.sum_of_squares = read.sum_of_squares;
-  f.fit.ds_text = qv::format_a(lines[1].size() > 39 ? std::string_view(lines[1]).substr(39, 5) : "", 5);
+  // The Ds field's five characters, copied as they stand into the output.
+  constexpr qv::FieldSpan ds = qv::field_spans<5>(qv::kFittedCountLineFormat)[2];
+  const std::string_view count_line = lines[1];
+  f.fit.ds_text = qv::format_a(count_line.size() > ds.first ? count_line.substr(ds.first, ds.width) : "",
+                               static_cast<int>(ds.width));
   return f;
 }
 

@@ -1,4 +1,5 @@
 #include "common/qvfile.h"
+#include "common/countline.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/zentra_volm.h"
@@ -480,6 +481,32 @@ TEST(TakeSizesOntoGrid, DatumoWrittenFormsLieOnTheBlendGrid) {
     EXPECT_TRUE(take_sizes_onto_grid(size, 1, blend)) << k;
     EXPECT_EQ(size[1], blend[k + 1]) << k;
   }
+}
+
+// The readers that keep a field's text find it by the columns of the line's
+// notation: the header's SSA in columns 28-35, ZRX 43-54, the text before the
+// shape factor 55-60 and the shape factor 61-65; the count line's Ds field in
+// columns 40-44; a full row 76 columns wide.
+TEST(LineNotations, PutEachFieldInTheColumnsTheFilesUse) {
+  struct Case {
+    FieldSpan span;
+    size_t first_column, last_column;  // 1-based, as the columns are named
+    const char* what;
+  };
+  constexpr auto header = field_spans<5>(kHeaderFormat);
+  constexpr auto count = field_spans<5>(kFittedCountLineFormat);
+  constexpr auto row = field_spans<8>(kFullRowFormat);
+  const Case cases[] = {
+      {header[0], 1, 12, "label"},          {header[1], 28, 35, "SSA"},       {header[2], 43, 54, "ZRX"},
+      {header[3], 55, 60, "\"  SF= \""},    {header[4], 61, 65, "shape factor"}, {count[2], 40, 44, "Ds"},
+      {row[7], 67, 76, "cumulative number"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.span.first + 1, c.first_column) << c.what;
+    EXPECT_EQ(c.span.first + c.span.width, c.last_column) << c.what;
+  }
+  EXPECT_EQ(header_line("ZV TEST", 0.7417, 6.033e10, 1.0).size(), 65u);
+  EXPECT_EQ(fitted_count_line(28, 104.5, 0.95, 0.3712, 0.0123456789).size(), 77u);
 }
 
 }  // namespace
