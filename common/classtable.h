@@ -215,7 +215,9 @@ template <class SurfaceArea>
 void class_table(std::span<const float> cpft, std::span<const float> mean_size_um, const ClassRange& range,
                  const ClassArithmetic& arithmetic, const SurfaceArea& surface_area, const ClassColumns& out) {
   const int shared = range.shared;
-  const auto written = static_cast<std::size_t>(range.written);
+  // No class at all (TRAVEN's npts - 1 of an empty span) writes nothing.
+  const int classes_written = range.written > 0 ? range.written : 0;
+  const auto written = static_cast<std::size_t>(classes_written);
   const bool guarded = arithmetic.empty == EmptyDivisor::CountsNothing;
 
   std::array<float, kMaxPoints + 2> share;
@@ -236,7 +238,7 @@ void class_table(std::span<const float> cpft, std::span<const float> mean_size_u
   const double total = arithmetic.total == TotalPrecision::FourBytes ? stored_float(sum) : sum;
 
   class_table_detail::Doubles area, volume;
-  class_table_detail::measure(arithmetic.particle, mean_size_um, range.written, area, volume);
+  class_table_detail::measure(arithmetic.particle, mean_size_um, classes_written, area, volume);
 
   double csa = 0, cnum = 0;
   for (std::size_t at = 1; at <= written; ++at) {

@@ -159,12 +159,27 @@ TEST(ClassTable, WritesOnlyTheColumnsAndClassesAsked) {
                            .cumulative_number = cnum});
   EXPECT_FLOAT_EQ(fraction[2], 0.3f);
   EXPECT_NEAR(sa[2], 1.8, 1e-6 * 1.8);  // 0.3*6/1
-  for (std::size_t i : {std::size_t{0}, std::size_t{3}, std::size_t{4}}) {
+  const auto untouched = [&](std::size_t i) {
     EXPECT_EQ(fraction[i], 7.0f) << i;
     EXPECT_EQ(sa[i], 7.0f) << i;
     EXPECT_EQ(csa[i], 7.0f) << i;
     EXPECT_EQ(number[i], 7.0) << i;
     EXPECT_EQ(cnum[i], 7.0) << i;
+  };
+  for (std::size_t i : {std::size_t{0}, std::size_t{3}, std::size_t{4}}) untouched(i);
+
+  // A table of no classes (TRAVEN's span of one size, npts - 1 = 0, or none,
+  // -1) writes nothing.
+  for (int written : {0, -1}) {
+    class_table(cpft, d, ClassRange{.shared = written + 1, .written = written}, kPlain, Spheres{},
+                ClassColumns{.fraction = fraction,
+                             .percent = {},
+                             .surface_area = sa,
+                             .cumulative_surface_area = csa,
+                             .number = number,
+                             .cumulative_number = cnum});
+    untouched(0);
+    untouched(3);
   }
 }
 
