@@ -106,9 +106,9 @@ std::optional<RowsFault> read_distribution_rows(const std::vector<std::string>& 
         read.size = size;
         read.cpft = cpft;
         if (check) {
-          if (std::string why = check(read); !why.empty()) {
+          if (const Checked<void> taken = check(read); !taken) {
             fault.kind = RowsFault::Kind::RowRefused;
-            fault.text = std::move(why);
+            fault.text = taken.refusal().message;
             return fault;
           }
         }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/checked.h"
 #include "common/fatal.h"
 #include "common/fields.h"
 #include "common/files.h"
@@ -95,8 +96,8 @@ struct RowRead {
   float size = 0, cpft = 0;
   float previous_size = 0, previous_cpft = 0;
 };
-// Why a row is refused; an empty text accepts it.
-using RowCheck = std::function<std::string(const RowRead&)>;
+// Whether a row is taken, or why it is refused.
+using RowCheck = std::function<Checked<void>(const RowRead&)>;
 
 // The file line each point of a distribution was read from.
 using RowLines = std::array<int, kMaxPoints + 2>;

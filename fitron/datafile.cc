@@ -10,22 +10,25 @@
 namespace fitron {
 namespace {
 
-// What is wrong with a row (file order) given the row before it, or an
-// empty text. The rows must be a distribution: sizes above 0 that rise from
+// Whether a row (file order) can be fitted given the row before it, or what
+// is wrong with it. The rows must be a distribution: sizes above 0 that rise from
 // row to row, CPFTs from 0 to 100, the last row at 100. A file that isn't
 // one would be fitted to nonsense (a CPFT of 1E12 gives a DL no field can
 // hold) and rewritten with it.
-std::string row_problem(const qv::RowRead& r) {
+qv::Checked<void> check_row(const qv::RowRead& r) {
   const float size = r.size;
   const float cpft = r.cpft;
-  if (!std::isfinite(size) || !(size > 0)) return "the size " + qv::as_typed_for_message(size) + " is not above 0";
+  if (!std::isfinite(size) || !(size > 0))
+    return qv::Refusal{"the size " + qv::as_typed_for_message(size) + " is not above 0"};
   if (!std::isfinite(cpft) || cpft < 0 || cpft > 100)
-    return "the CPFT " + qv::as_typed_for_message(cpft) + " is not 0 to 100";
-  if (r.row > 1 && !(size > r.previous_size))
-    return "the sizes do not rise: " + qv::as_typed_for_message(size) + " follows " +
-           qv::as_typed_for_message(r.previous_size) + " (rows go from the smallest size to the largest)";
-  if (r.row == r.count && cpft != 100) return "the last row's CPFT is " + qv::as_typed_for_message(cpft) + ", not 100";
-  return {};
+    return qv::Refusal{"the CPFT " + qv::as_typed_for_message(cpft) + " is not 0 to 100"};
+  if (r.row > 1 && !(size > r.previous_size)) {
+    return qv::Refusal{"the sizes do not rise: " + qv::as_typed_for_message(size) + " follows " +
+                       qv::as_typed_for_message(r.previous_size) + " (rows go from the smallest size to the largest)"};
+  }
+  if (r.row == r.count && cpft != 100)
+    return qv::Refusal{"the last row's CPFT is " + qv::as_typed_for_message(cpft) + ", not 100"};
+  return qv::passed();
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ DataFile parse_data_file(const std::string& file_name, const std::vector<std::st
   std::vector<std::string> kept{file.header};
   kept.insert(kept.end(), file.lines.begin(), file.lines.end());
   qv::Distribution read;
-  const auto fault = qv::read_distribution_rows(kept, read, {}, row_problem);
+  const auto fault = qv::read_distribution_rows(kept, read, {}, check_row);
   if (!fault) {
     file.rows = in_file_order(read);
     return file;

@@ -32,21 +32,23 @@ qv::Checked<SizeCpftFile> read_size_cpft(const std::vector<std::string>& lines) 
 
   // Each row against the one before it (rows in file order, smallest size
   // first).
-  const qv::RowCheck check = [](const qv::RowRead& r) -> std::string {
-    if (!(r.size > 0)) return "the size " + qv::as_typed_for_message(r.size) + " is not above 0";
-    if (!(r.cpft >= 0 && r.cpft <= 100)) return "the CPFT " + qv::as_typed_for_message(r.cpft) + " is not 0 to 100";
+  const qv::RowCheck check = [](const qv::RowRead& r) -> qv::Checked<void> {
+    if (!(r.size > 0)) return qv::Refusal{"the size " + qv::as_typed_for_message(r.size) + " is not above 0"};
+    if (!(r.cpft >= 0 && r.cpft <= 100))
+      return qv::Refusal{"the CPFT " + qv::as_typed_for_message(r.cpft) + " is not 0 to 100"};
     if (r.row > 1 && !(r.size > r.previous_size)) {
-      return "the sizes do not rise: " + qv::as_typed_for_message(r.size) + " follows " +
-             qv::as_typed_for_message(r.previous_size);
+      return qv::Refusal{"the sizes do not rise: " + qv::as_typed_for_message(r.size) + " follows " +
+                         qv::as_typed_for_message(r.previous_size)};
     }
     if (r.row > 1 && r.cpft < r.previous_cpft) {
-      return "the CPFTs fall: " + qv::as_typed_for_message(r.cpft) + " follows " +
-             qv::as_typed_for_message(r.previous_cpft);
+      return qv::Refusal{"the CPFTs fall: " + qv::as_typed_for_message(r.cpft) + " follows " +
+                         qv::as_typed_for_message(r.previous_cpft)};
     }
-    if (r.row == 1 && r.cpft == 100) return "the smallest size already has a CPFT of 100; there is no distribution";
+    if (r.row == 1 && r.cpft == 100)
+      return qv::Refusal{"the smallest size already has a CPFT of 100; there is no distribution"};
     if (r.row == r.count && r.cpft != 100)
-      return "the last row's CPFT is " + qv::as_typed_for_message(r.cpft) + ", not 100";
-    return {};
+      return qv::Refusal{"the last row's CPFT is " + qv::as_typed_for_message(r.cpft) + ", not 100"};
+    return qv::passed();
   };
   const qv::CountedRowsLayout layout{.least_count = 2, .blank_lines_between_rows = true};
   const auto fault = qv::read_distribution_rows(lines, in, layout, check, &in.line);

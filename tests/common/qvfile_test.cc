@@ -292,7 +292,7 @@ TEST(ReadDistributionRows, StoresTheLastRowFirstAndChecksEachRowAsItComes) {
       lines, d, {.least_count = 2, .blank_lines_between_rows = true},
       [&](const RowRead& r) {
         seen.push_back(r);
-        return std::string();
+        return passed();
       },
       &at);
   ASSERT_FALSE(fault) << fault->text;
@@ -319,8 +319,9 @@ TEST(ReadDistributionRows, StoresTheLastRowFirstAndChecksEachRowAsItComes) {
   // A refused row ends the reading there, before a later row that can't be
   // read at all.
   const std::vector<std::string> falling = {"X", "    3", "1 0", "0.5 10", "abc"};
-  const auto refused = read_distribution_rows(falling, d, {}, [](const RowRead& r) {
-    return r.row > 1 && !(r.size > r.previous_size) ? std::string("the sizes do not rise") : std::string();
+  const auto refused = read_distribution_rows(falling, d, {}, [](const RowRead& r) -> Checked<void> {
+    if (r.row > 1 && !(r.size > r.previous_size)) return Refusal{"the sizes do not rise"};
+    return passed();
   });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, RowsFault::Kind::RowRefused);
