@@ -80,7 +80,7 @@ void filter_dialogue(qv::Console& con, Readings& mass) {
         con.message("Type an odd number from 5 to 71; an even number is taken as the next odd one.");
       }
     }
-    if (filter_moving(mass, passes, degree, points) == SmoothingRefusal::none) return;
+    if (filter_moving(mass, passes, degree, points)) return;
     con.message("A polynomial of degree " + std::to_string(degree) + " needs more than " + std::to_string(degree) +
                 " points in each group; " + std::to_string(points) + " were given.");
   }
@@ -95,7 +95,7 @@ void polynomial_dialogue(qv::Console& con, Readings& mass) {
       con.message(qv::whole_number_hint(0, kMaxFitDegree));
       continue;
     }
-    if (fit_whole_range(mass, degree) == SmoothingRefusal::none) return;
+    if (fit_whole_range(mass, degree)) return;
     con.message("The degree of the polynomial must be 0 to " + std::to_string(kMaxFitDegree) + "; " +
                 std::to_string(degree) + " was given.");
   }

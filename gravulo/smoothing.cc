@@ -51,7 +51,7 @@ Vector centred_abscissas(int n) {
 
 }  // namespace
 
-SmoothingRefusal fit_whole_range(Readings& y, int degree) {
+qv::Checked<void, SmoothingRefusal> fit_whole_range(Readings& y, int degree) {
   if (degree < 0 || degree > kMaxFitDegree) return SmoothingRefusal::degree_out_of_range;
   const std::vector<Vector> q = orthonormal_polynomials(centred_abscissas(kReadings), degree);
   Vector values(kReadings);
@@ -65,7 +65,7 @@ SmoothingRefusal fit_whole_range(Readings& y, int degree) {
   for (int i = 0; i < kReadings; ++i) {
     y[static_cast<std::size_t>(i) + 1] = static_cast<float>(fitted[static_cast<std::size_t>(i)]);
   }
-  return SmoothingRefusal::none;
+  return {};
 }
 
 std::vector<double> centre_weights(int degree, int points) {
@@ -78,7 +78,7 @@ std::vector<double> centre_weights(int degree, int points) {
   return weights;
 }
 
-SmoothingRefusal filter_moving(Readings& y, int passes, int degree, int points) {
+qv::Checked<void, SmoothingRefusal> filter_moving(Readings& y, int passes, int degree, int points) {
   if (passes < 0) return SmoothingRefusal::passes_out_of_range;
   if (points < 1 || points >= kReadings || points % 2 == 0) return SmoothingRefusal::points_out_of_range;
   if (degree < 0) return SmoothingRefusal::degree_out_of_range;
@@ -98,7 +98,7 @@ SmoothingRefusal filter_moving(Readings& y, int passes, int degree, int points) 
     // Every window of a pass sees the readings as they were before it.
     y = z;
   }
-  return SmoothingRefusal::none;
+  return {};
 }
 
 }  // namespace gravulo

@@ -74,7 +74,7 @@ TEST(SmoothedFiles, AgreeWithTheLiteralNormalEquationsToThePrintedDigits) {
   std::vector<Setting> settings;
   for (int degree = 0; degree <= 6; ++degree) {
     settings.push_back({"whole range, degree " + std::to_string(degree),
-                        [=](Readings& y) { fit_whole_range(y, degree); },
+                        [=](Readings& y) { EXPECT_TRUE(fit_whole_range(y, degree)); },
                         [=](Readings& y) { testing::literal_fit_whole_range(y, degree); }});
   }
   for (int degree = 1; degree <= 3; ++degree) {
@@ -87,7 +87,7 @@ TEST(SmoothedFiles, AgreeWithTheLiteralNormalEquationsToThePrintedDigits) {
       for (int passes : {1, 3}) {
         settings.push_back({"filter, degree " + std::to_string(degree) + ", " + std::to_string(points) + " points, " +
                                 std::to_string(passes) + " passes",
-                            [=](Readings& y) { filter_moving(y, passes, degree, points); },
+                            [=](Readings& y) { EXPECT_TRUE(filter_moving(y, passes, degree, points)); },
                             [=](Readings& y) { testing::literal_filter_moving(y, passes, degree, points); }});
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "literal_smoothing.h"
@@ -49,15 +50,15 @@ TEST(Smoothing, PolynomialRecordIsReturnedUnchangedByBothSmoothers) {
   for (Case c : {Case{1, 5}, Case{3, 5}, Case{3, 15}, Case{6, 21}, Case{10, 21}, Case{12, 71}, Case{22, 23}}) {
     const Readings y = polynomial_record(c.degree);
     Readings fitted = y, filtered = y;
-    ASSERT_EQ(fit_whole_range(fitted, c.degree), SmoothingRefusal::none);
-    ASSERT_EQ(filter_moving(filtered, 2, c.degree, c.points), SmoothingRefusal::none);
+    ASSERT_TRUE(fit_whole_range(fitted, c.degree));
+    ASSERT_TRUE(filter_moving(filtered, 2, c.degree, c.points));
     EXPECT_LT(max_difference(fitted, y), 2e-5) << "whole range, degree " << c.degree;
     EXPECT_LT(max_difference(filtered, y), 2e-5) << "filter, degree " << c.degree << ", " << c.points << " points";
   }
   // The highest whole-range degree, 24, on a polynomial of degree 24.
   const Readings y = polynomial_record(24);
   Readings fitted = y;
-  ASSERT_EQ(fit_whole_range(fitted, 24), SmoothingRefusal::none);
+  ASSERT_TRUE(fit_whole_range(fitted, 24));
   EXPECT_LT(max_difference(fitted, y), 2e-5);
 }
 
@@ -65,7 +66,7 @@ TEST(Smoothing, WholeRangeDegreeZeroGivesTheMean) {
   Readings y = noisy_mass_curve(7);
   double sum = 0;
   for (int i = 1; i <= kReadings; ++i) sum += y[i];
-  ASSERT_EQ(fit_whole_range(y, 0), SmoothingRefusal::none);
+  ASSERT_TRUE(fit_whole_range(y, 0));
   for (int i = 1; i <= kReadings; ++i) EXPECT_FLOAT_EQ(y[i], static_cast<float>(sum / kReadings)) << i;
 }
 
@@ -76,7 +77,7 @@ TEST(Smoothing, HighDegreeFitLeavesResidualsOrthogonalToEveryPower) {
   for (int degree : {11, 18, 24}) {
     const Readings y = noisy_mass_curve(11);
     Readings fitted = y;
-    ASSERT_EQ(fit_whole_range(fitted, degree), SmoothingRefusal::none);
+    ASSERT_TRUE(fit_whole_range(fitted, degree));
     for (int k = 0; k <= degree; ++k) {
       double residual_moment = 0, scale = 0;
       for (int i = 1; i <= kReadings; ++i) {
@@ -92,7 +93,7 @@ TEST(Smoothing, HighDegreeFitLeavesResidualsOrthogonalToEveryPower) {
 TEST(Smoothing, FilterWithFivePointsChangesReadings3To248Only) {
   const Readings y = noisy_mass_curve(3);
   Readings f = y;
-  ASSERT_EQ(filter_moving(f, 1, 2, 5), SmoothingRefusal::none);
+  ASSERT_TRUE(filter_moving(f, 1, 2, 5));
   for (int i : {1, 2, 249, 250}) EXPECT_EQ(f[i], y[i]) << i;
   for (int i = 3; i <= 248; ++i) EXPECT_NE(f[i], y[i]) << i;
 }
@@ -100,7 +101,7 @@ TEST(Smoothing, FilterWithFivePointsChangesReadings3To248Only) {
 TEST(Smoothing, DefaultFilterLeavesTheFirstAndLastSevenReadings) {
   const Readings y = noisy_mass_curve(5);
   Readings f = y;
-  ASSERT_EQ(filter_moving(f, 1, 3, 15), SmoothingRefusal::none);
+  ASSERT_TRUE(filter_moving(f, 1, 3, 15));
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(f[i], y[i]) << i;
   for (int i = 244; i <= 250; ++i) EXPECT_EQ(f[i], y[i]) << i;
   EXPECT_NE(f[8], y[8]);
@@ -110,21 +111,21 @@ TEST(Smoothing, DefaultFilterLeavesTheFirstAndLastSevenReadings) {
 TEST(Smoothing, SecondPassStartsFromTheFirstPassOutput) {
   const Readings y = noisy_mass_curve(9);
   Readings once = y, twice = y;
-  ASSERT_EQ(filter_moving(once, 1, 3, 9), SmoothingRefusal::none);
-  ASSERT_EQ(filter_moving(once, 1, 3, 9), SmoothingRefusal::none);
-  ASSERT_EQ(filter_moving(twice, 2, 3, 9), SmoothingRefusal::none);
+  ASSERT_TRUE(filter_moving(once, 1, 3, 9));
+  ASSERT_TRUE(filter_moving(once, 1, 3, 9));
+  ASSERT_TRUE(filter_moving(twice, 2, 3, 9));
   EXPECT_EQ(once, twice);
   Readings single = y;
-  filter_moving(single, 1, 3, 9);
+  ASSERT_TRUE(filter_moving(single, 1, 3, 9));
   EXPECT_NE(single, twice);
 }
 
 TEST(Smoothing, ImpossibleSettingsAreRefusedAndLeaveTheRecord) {
-  struct Case { int passes, degree, points; SmoothingRefusal expected; };
+  struct Case { int passes, degree, points; std::optional<SmoothingRefusal> expected; };  // none: taken
   const Case filter_cases[] = {
       {1, 5, 5, SmoothingRefusal::degree_not_below_points},   // a singular window
       {1, 23, 21, SmoothingRefusal::degree_not_below_points},
-      {1, 4, 5, SmoothingRefusal::none},                      // g - 1: the window's own values
+      {1, 4, 5, std::nullopt},                                // g - 1: the window's own values
       {1, 3, 4, SmoothingRefusal::points_out_of_range},       // even
       {1, 3, 251, SmoothingRefusal::points_out_of_range},
       {1, -1, 5, SmoothingRefusal::degree_out_of_range},
@@ -133,8 +134,9 @@ TEST(Smoothing, ImpossibleSettingsAreRefusedAndLeaveTheRecord) {
   const Readings y = noisy_mass_curve(1);
   for (const Case& c : filter_cases) {
     Readings f = y;
-    EXPECT_EQ(filter_moving(f, c.passes, c.degree, c.points), c.expected) << c.degree << "/" << c.points;
-    if (c.expected != SmoothingRefusal::none) {
+    const qv::Checked<void, SmoothingRefusal> filtered = filter_moving(f, c.passes, c.degree, c.points);
+    EXPECT_EQ(filtered ? std::nullopt : std::optional(filtered.refusal()), c.expected) << c.degree << "/" << c.points;
+    if (c.expected) {
       EXPECT_EQ(f, y);
     } else {
       EXPECT_LT(max_difference(f, y), 1e-4);
@@ -142,7 +144,9 @@ TEST(Smoothing, ImpossibleSettingsAreRefusedAndLeaveTheRecord) {
   }
   for (int degree : {-1, 25, 1000}) {
     Readings f = y;
-    EXPECT_EQ(fit_whole_range(f, degree), SmoothingRefusal::degree_out_of_range) << degree;
+    const qv::Checked<void, SmoothingRefusal> fitted = fit_whole_range(f, degree);
+    ASSERT_FALSE(fitted) << degree;
+    EXPECT_EQ(fitted.refusal(), SmoothingRefusal::degree_out_of_range) << degree;
     EXPECT_EQ(f, y);
   }
 }
@@ -152,7 +156,7 @@ TEST(Smoothing, AgreesWithTheLiteralNormalEquationsWhereTheyAreSound) {
     const Readings y = noisy_mass_curve(seed);
     for (int degree = 0; degree <= 6; ++degree) {
       Readings sound = y, literal = y;
-      fit_whole_range(sound, degree);
+      ASSERT_TRUE(fit_whole_range(sound, degree));
       testing::literal_fit_whole_range(literal, degree);
       EXPECT_LT(max_difference(sound, literal), 2e-5) << "whole range, degree " << degree;
     }
@@ -160,7 +164,7 @@ TEST(Smoothing, AgreesWithTheLiteralNormalEquationsWhereTheyAreSound) {
       for (int points : {5, 7, 15, 21, 71}) {
         if (degree >= points) continue;
         Readings sound = y, literal = y;
-        filter_moving(sound, 3, degree, points);
+        ASSERT_TRUE(filter_moving(sound, 3, degree, points));
         testing::literal_filter_moving(literal, 3, degree, points);
         // Narrow windows far out (5 points near reading 250, cubic) already
         // cost the normal equations a few digits: within 0.0002 %, far
