@@ -313,6 +313,8 @@ TEST(CurveprepRead, EachFileIsPlottedOrRefused) {
       {"the widest IPS the table holds, seven digits from column 11", 7,
        zrx_file("Wide", {{1234567, 1.2, 12.12, 26.73}, {900, 1.5, 30.30, 53.53}}), 0,
        {"    26.730   1234567.00     ", "    53.530      900.000     "}},
+      {"fewer rows than the count: the line after the last", 1,
+       {"SHORT", "    3", qv::short_row(0.5, 0), qv::short_row(1, 100)}, 5, {}},
   };
   int n = 0;
   for (const Case& c : cases) {
