@@ -40,11 +40,11 @@ std::string fitted_count_line(int count, double dl_um, double ds_um, double n, d
 // digits are kept whole (the whole-table reader).
 template <class Real>
 struct FittedValues {
-  int count = 0;
   Real dl_um = 0;
   Real ds_um = 0;
   Real n = 0;
   double sum_of_squares = 0;
+  int count = 0;  // the row count at the line's start
 };
 
 // Whether the fit's fields are read from any count line, or only from one

@@ -328,16 +328,11 @@ FittedFile read_fitted_file(const std::string& path, const std::vector<std::stri
   f.label = points.header.label;
   f.shape_factor = points.header.shape_factor;
   static_cast<qv::Distribution&>(f) = points;
-  qv::FittedValues<float> read;
-  if (const auto err = qv::read_fitted_count_line(lines.at(1), read, qv::FitMark::NotNeeded)) {
+  if (const auto err = qv::read_fitted_count_line(lines.at(1), f.fit, qv::FitMark::NotNeeded)) {
     throw qv::FileFormatError(path, 2,
                               "the count line has \"" + err->text + "\" in column " +
                                   std::to_string(err->column) + " where a number belongs");
   }
-  f.fit.dl_um = read.dl_um;
-  f.fit.ds_um = read.ds_um;
-  f.fit.n = read.n;
-  f.fit.sum_of_squares = read.sum_of_squares;
   // The Ds field's five characters, copied as they stand into the output.
   constexpr qv::FieldSpan ds = qv::field_spans<5>(qv::kFittedCountLineFormat)[2];
   const std::string_view count_line = lines[1];

@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "common/checked.h"
+#include "common/countline.h"
 #include "common/fields.h"
 #include "zrx/compute.h"
 
 namespace zrx {
 
-// The fitted values on the input file's count line (QV-file mode), written
-// back unchanged; all 0 in DL mode.
-struct FitLine {
-  float dl_um = 0;
-  float ds_um = 0;
-  float n = 0;
-  double sum_of_squares = 0;
+// The fitted values on the input file's count line (QV-file mode), in 4
+// bytes as ZRX reads them, written back unchanged; all 0 in DL mode. The
+// output's count line carries the output's own row count.
+struct FitLine : qv::FittedValues<float> {
   std::string ds_text{};  // columns 40-44 as read; blank or empty: written from ds_um
 };
 

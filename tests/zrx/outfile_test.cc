@@ -154,7 +154,7 @@ TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
   o.rho_g_per_cc = in.rho_g_per_cc;
   o.dl_um = in.dl_um;
   o.n = in.n;
-  o.fit = {in.dl_um, 0.5f, in.n, 0.01};
+  o.fit = {{in.dl_um, 0.5f, in.n, 0.01}};
   o.result = *res;
   o.ips = ips_table(in.rho_g_per_cc, res->porosity_fraction, res->vsa_m2_per_cc);
   ASSERT_NE(output_header_line(o).find("SSA= ********"), std::string::npos) << output_header_line(o);
@@ -165,7 +165,7 @@ TEST(OutputFile, HeaderAndCountLineValuesTooWideAreNamedBeforeWriting) {
 
   // The input's fit is copied to the count line unchanged.
   Output fitted = dl_output(2.65f, 2.0f, 0.37f);
-  fitted.fit = {20, 0.5f, 0.37f, 0.01};
+  fitted.fit = {{20, 0.5f, 0.37f, 0.01}};
   EXPECT_TRUE(check_writable(fitted));
   fitted.fit.dl_um = 1E12f;
   const qv::Checked<void> count_line = check_writable(fitted);
