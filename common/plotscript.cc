@@ -614,21 +614,17 @@ class ScratchOutput {
 };
 
 // Puts a finished picture under its name as every new file is put (whole
-// or not at all, never over an existing file). False, with why ("exists"
-// when the name is taken), when it can't be.
-bool put_in_place(const std::string& bytes, const fs::path& final_path, std::string& why) {
+// or not at all, never over an existing file). Refused, with the record for
+// the screen, when it can't be.
+Checked<void> put_in_place(const std::string& bytes, const fs::path& dir, const std::string& name) {
   std::error_code ec;
-  if (fs::exists(final_path, ec)) {
-    why = "exists";
-    return false;
-  }
+  if (fs::exists(dir / name, ec)) return Refusal{name + " exists already; it is left as it was and not drawn again."};
   try {
-    write_new_files({{final_path, bytes}});
+    write_new_files({{dir / name, bytes}});
   } catch (const FatalError& e) {
-    why = e.what();
-    return false;
+    return Refusal{name + " can't be put in place: " + e.what()};
   }
-  return true;
+  return passed();
 }
 
 // The first lines of gnuplot's messages, one record each, indented.
@@ -705,11 +701,11 @@ DrawReport draw_pictures(const fs::path& dir, const std::string& script, const P
       report.messages.push_back("gnuplot wrote nothing for " + w->name + ".");
       continue;
     }
-    std::string why;
-    if (put_in_place(*bytes, dir / w->name, why)) report.written.push_back(w->name);
-    else if (why == "exists")
-      report.messages.push_back(w->name + " exists already; it is left as it was and not drawn again.");
-    else report.messages.push_back(w->name + " can't be put in place: " + why);
+    if (const Checked<void> put = put_in_place(*bytes, dir, w->name)) {
+      report.written.push_back(w->name);
+    } else {
+      report.messages.push_back(put.refusal().message);
+    }
   }
   return report;
 }
