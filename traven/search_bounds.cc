@@ -347,11 +347,38 @@ bool densest_alike_outside(const Plan& plan, const double* prefix, int k, int s,
   double from = t_min;
   for (int piece = 0; piece <= cuts; ++piece) {
     const double to = piece < cuts ? std::min(std::max(cut[piece], from), t_max) : t_max;
+    float b_lo[qv::kMaxPoints + 2], b_hi[qv::kMaxPoints + 2];
     for (int i = 1; i <= m; ++i) {
-      lo[i] = fraction_of_sum(prefix[i] + c[i] * from - allow[i]);
-      hi[i] = fraction_of_sum(prefix[i] + c[i] * to + allow[i]);
+      b_lo[i] = static_cast<float>(prefix[i] + c[i] * from - allow[i]);
+      b_hi[i] = static_cast<float>(prefix[i] + c[i] * to + allow[i]);
+      lo[i] = static_cast<float>(b_lo[i] / 100.0);
+      hi[i] = static_cast<float>(b_hi[i] / 100.0);
     }
-    if (!least_outside(least_porosity_of_box(lo, hi, m, plan.w), worst, tie)) return false;
+    if (least_outside(least_porosity_of_box(lo, hi, m, plan.w), worst, tie)) {
+      from = to;
+      continue;
+    }
+    // The box's corners can lie below every blend the piece holds: the
+    // CPFTs at its ends (and any whose steps fall close together) take two
+    // neighbouring 4-byte values each, the others one. Every blend of the
+    // piece is then one of a few CPFT columns: each is worked out as the
+    // search works a composition out.
+    constexpr int kMostTwoWay = 4;
+    int two_way[kMostTwoWay];
+    int count = 0;
+    for (int i = 1; i <= m; ++i) {
+      if (b_lo[i] == b_hi[i]) continue;
+      if (count == kMostTwoWay || b_hi[i] != std::nextafter(b_lo[i], std::numeric_limits<float>::infinity()))
+        return false;
+      two_way[count++] = i;
+    }
+    for (int pick = 0; pick < (1 << count); ++pick) {
+      for (int j = 0; j < count; ++j) {
+        const int i = two_way[j];
+        lo[i] = static_cast<float>(((pick >> j) & 1 ? b_hi[i] : b_lo[i]) / 100.0);
+      }
+      if (!least_outside(porosity_of_fractions(lo, m, plan.w), worst, tie)) return false;
+    }
     from = to;
   }
   return true;

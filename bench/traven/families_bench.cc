@@ -4,7 +4,7 @@
 // typed points, and the densest packing of ten realistic distributions
 // (files and typed Z-V; files and TRAVEN's blends of them; one
 // laboratory's ten blends of the same three powders) and of ten identical
-// distributions. Ten distributions at 1 % each, on 2 workers (run
+// distributions (typed Z-V, and one blend file loaded ten times). Ten distributions at 1 % each, on 2 workers (run
 // under taskset -c 0,1); the same families cut down to six distributions at
 // 2 % beside the plain nested loops.
 //
@@ -175,6 +175,9 @@ int register_all() {
     add("D/blends-of-three/n10/inc1", densest_input(ten, {}, 1), false);
     const std::vector<Powder> six(ten.begin(), ten.begin() + 6);
     add("D/blends-of-three/n6/inc2", densest_input(six, {}, 2), true);
+    // One of those blend files loaded ten times (and six times).
+    add("D/one-blend-file/n10/inc1", densest_input(std::vector<Powder>(10, ten[0]), {}, 1), false);
+    add("D/one-blend-file/n6/inc2", densest_input(std::vector<Powder>(6, ten[0]), {}, 2), true);
   }
   return 0;
 }
