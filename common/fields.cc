@@ -62,14 +62,14 @@ class Writer {
     prompt_seen_ = true;
     out_.prompt = true;
   }
-  void field(const FieldSpec& spec) {
+  void field(const EditDescriptor& descriptor) {
     if (!item()) return;
     if (next_ >= args_.size()) {
       stopped_ = true;
       return;
     }
     flush_blanks();
-    current_ += write_field(spec, args_[next_++]);
+    current_ += write_field(descriptor, args_[next_++]);
   }
 
  private:
@@ -80,7 +80,7 @@ class Writer {
     return true;
   }
 
-  std::string write_field(const FieldSpec& it, const FieldArg& arg) {
+  std::string write_field(const EditDescriptor& it, const FieldArg& arg) {
     if (it.code == 'A') {
       const auto* s = std::get_if<std::string_view>(&arg);
       if (!s) bad_format(fmt_, "A field given a number");
@@ -361,7 +361,7 @@ class Reader {
     if (!stopped_) bad_format(fmt_, "a reading format holds one record");
   }
   void backslash() { slash(); }
-  void field(const FieldSpec& it) {
+  void field(const EditDescriptor& it) {
     if (stopped_) return;
     if (next_ >= targets_.size()) {
       stopped_ = true;

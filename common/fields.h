@@ -42,7 +42,7 @@ struct Records {
 Records format_records(std::string_view fmt, std::span<const FieldArg> args);
 
 // One data field of the notation: its letter and its width and decimals.
-struct FieldSpec {
+struct EditDescriptor {
   char code = 0;    // A, I, F, E or D
   int width = -1;   // -1: an A field without width (the whole text; read, the rest of the line)
   int digits = -1;  // d of Fw.d and Ew.d, m of Iw.m; -1 when not given
@@ -58,7 +58,7 @@ namespace detail {
 //   blanks(int n)            nX
 //   slash()                  "/", the end of a record
 //   backslash()              "\", the last record is a prompt
-//   field(const FieldSpec&)  a data field
+//   field(const EditDescriptor&)  a data field
 // Commas and blanks between items are separators. It is constexpr (not
 // consteval) so that it runs both at compile time, inside the checks'
 // consteval constructors (clang 14 refuses consteval calls made there
@@ -69,7 +69,7 @@ struct IgnoreItems {
   constexpr void blanks(int) {}
   constexpr void slash() {}
   constexpr void backslash() {}
-  constexpr void field(const FieldSpec&) {}
+  constexpr void field(const EditDescriptor&) {}
 };
 
 template <class Visitor>
@@ -157,27 +157,27 @@ class NotationWalker {
         return;
       }
       ++pos_;
-      FieldSpec spec;
-      spec.code = k;
-      if (pos_ < fmt_.size() && digit(fmt_[pos_])) spec.width = number();
+      EditDescriptor descriptor;
+      descriptor.code = k;
+      if (pos_ < fmt_.size() && digit(fmt_[pos_])) descriptor.width = number();
       if (pos_ < fmt_.size() && fmt_[pos_] == '.') {
         ++pos_;
         if (pos_ >= fmt_.size() || !digit(fmt_[pos_])) {
           error_ = "digits expected after the point";
           return;
         }
-        spec.digits = number();
+        descriptor.digits = number();
       }
       if (error_) return;
-      if (k != 'A' && spec.width < 0) {
+      if (k != 'A' && descriptor.width < 0) {
         error_ = "numeric field without width";
         return;
       }
-      if ((k == 'F' || k == 'E' || k == 'D') && spec.digits < 0) {
+      if ((k == 'F' || k == 'E' || k == 'D') && descriptor.digits < 0) {
         error_ = "real field without d";
         return;
       }
-      for (int r = 0; r < repeat; ++r) visitor_.field(spec);
+      for (int r = 0; r < repeat; ++r) visitor_.field(descriptor);
     }
   }
 
@@ -278,10 +278,10 @@ class FormatCheck {
     if (direction_ == Direction::Reading) fail("a reading format holds one record");
     prompt_ = true;
   }
-  constexpr void field(const FieldSpec& spec) {
+  constexpr void field(const EditDescriptor& descriptor) {
     item();
     if (seen_ < count_) {
-      const ArgKind want = spec.code == 'A' ? ArgKind::Text : spec.code == 'I' ? ArgKind::Integer : ArgKind::Real;
+      const ArgKind want = descriptor.code == 'A' ? ArgKind::Text : descriptor.code == 'I' ? ArgKind::Integer : ArgKind::Real;
       const ArgKind got = kinds_[seen_];
       const bool fits = want == got || (direction_ == Direction::Writing && want == ArgKind::Real && got == ArgKind::Integer) ||
                         (direction_ == Direction::Reading && want == ArgKind::Integer && got == ArgKind::Real);
@@ -440,12 +440,12 @@ struct SpanLayout {
   constexpr void blanks(int n) { column += static_cast<size_t>(n); }
   constexpr void slash() { fail("a format of columns holds one record"); }
   constexpr void backslash() { fail("a format of columns holds one record"); }
-  constexpr void field(const FieldSpec& spec) {
-    if (spec.width < 0) {
+  constexpr void field(const EditDescriptor& descriptor) {
+    if (descriptor.width < 0) {
       fail("an A field without width has no columns");
       return;
     }
-    const size_t width = static_cast<size_t>(spec.width);
+    const size_t width = static_cast<size_t>(descriptor.width);
     if (count < N) spans[count] = {column, width};
     else fail("more fields in the format than spans");
     ++count;
