@@ -150,13 +150,13 @@ TEST(ClassTable, WritesOnlyTheColumnsAndClassesAsked) {
   csa.fill(7);
   number.fill(7);
   cnum.fill(7);
-  class_table(cpft, d, ClassRange{.shared = 3, .written = 2}, kPlain, Spheres{},
-              ClassColumns{.fraction = fraction,
-                           .percent = {},
-                           .surface_area = sa,
-                           .cumulative_surface_area = csa,
-                           .number = number,
-                           .cumulative_number = cnum});
+  const ClassColumns columns{.fraction = fraction,
+                             .percent = {},
+                             .surface_area = sa,
+                             .cumulative_surface_area = csa,
+                             .number = number,
+                             .cumulative_number = cnum};
+  class_table(cpft, d, ClassRange{.shared = 3, .written = 2}, kPlain, Spheres{}, columns);
   EXPECT_FLOAT_EQ(fraction[2], 0.3f);
   EXPECT_NEAR(sa[2], 1.8, 1e-6 * 1.8);  // 0.3*6/1
   const auto untouched = [&](std::size_t i) {
@@ -171,13 +171,7 @@ TEST(ClassTable, WritesOnlyTheColumnsAndClassesAsked) {
   // A table of no classes (TRAVEN's span of one size, npts - 1 = 0, or none,
   // -1) writes nothing.
   for (int written : {0, -1}) {
-    class_table(cpft, d, ClassRange{.shared = written + 1, .written = written}, kPlain, Spheres{},
-                ClassColumns{.fraction = fraction,
-                             .percent = {},
-                             .surface_area = sa,
-                             .cumulative_surface_area = csa,
-                             .number = number,
-                             .cumulative_number = cnum});
+    class_table(cpft, d, ClassRange{.shared = written + 1, .written = written}, kPlain, Spheres{}, columns);
     untouched(0);
     untouched(3);
   }

@@ -299,6 +299,17 @@ TEST(SearchAgainstLiteral, AdversarialFamilies) {
   }
 }
 
+// Densest packing over the blend span of the distributions placed in grid,
+// every share from 0 to 100 %.
+SearchInput densest_over(BlendGrid& grid, int n, int increment) {
+  fix_blend_span(grid);
+  SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
+  in.npts = grid.npts;
+  in.size = grid.size;
+  for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
+  return in;
+}
+
 // Densest packing of one powder's lots (identical distributions) and of
 // Z-V distributions typed into the blending program, the plain loops beside.
 TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
@@ -318,11 +329,7 @@ TEST(SearchAgainstLiteral, DensestPackingOfIdenticalAndZentraVolm) {
           ASSERT_TRUE(placed.ok());
           widen_span(grid, *placed);
         }
-        fix_blend_span(grid);
-        SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
-        in.npts = grid.npts;
-        in.size = grid.size;
-        for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
+        const SearchInput in = densest_over(grid, n, increment);
         expect_same_list(run_search_on_threads(in, {}, 2), literal_search(in).result,
                          std::string(identical ? "identical " : "Z-V ") + describe(in));
       }
@@ -363,12 +370,7 @@ SearchInput densest_of_points(const std::vector<qv::QvPoints>& files, int increm
     if (!placed.ok()) ADD_FAILURE() << "file " << k << " not placed";
     widen_span(grid, *placed);
   }
-  fix_blend_span(grid);
-  SearchInput in = full_range(SearchMode::DensestPacking, n, increment);
-  in.npts = grid.npts;
-  in.size = grid.size;
-  for (int k = 1; k <= n; ++k) in.cpft[k] = grid.cpft[k];
-  return in;
+  return densest_over(grid, n, increment);
 }
 
 TEST(SearchAgainstLiteral, DensestPackingOfBlendsAndLotsOfOnePowder) {
