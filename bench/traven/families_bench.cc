@@ -178,6 +178,20 @@ int register_all() {
     // One of those blend files loaded ten times (and six times).
     add("D/one-blend-file/n10/inc1", densest_input(std::vector<Powder>(10, ten[0]), {}, 1), false);
     add("D/one-blend-file/n6/inc2", densest_input(std::vector<Powder>(6, ten[0]), {}, 2), true);
+    // Lots of that blend that differ from the first in a row or two by the
+    // file's last decimal, 0.01 % (the CPFT kept falling).
+    std::vector<Powder> lots(10, ten[0]);
+    for (int k = 1; k < 10; ++k) {
+      qv::Distribution& d = lots[static_cast<size_t>(k)].d;
+      for (int change = 0; change < 1 + k % 2; ++change) {
+        const int i = 2 + (7 * k + 5 * change) % (d.count - 2);
+        if (d.cpft[i] + 0.01f <= d.cpft[i - 1]) d.cpft[i] += 0.01f;
+      }
+    }
+    add("D/near-identical-lots/n10/inc1", densest_input(lots, {}, 1), false);
+    const std::vector<Powder> six_lots(lots.begin(), lots.begin() + 6);
+    add("D/near-identical-lots/n6/inc1", densest_input(six_lots, {}, 1), false);
+    add("D/near-identical-lots/n6/inc2", densest_input(six_lots, {}, 2), true);
   }
   return 0;
 }
