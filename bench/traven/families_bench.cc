@@ -188,7 +188,8 @@ int register_all() {
         if (d.cpft[i] + 0.01f <= d.cpft[i - 1]) d.cpft[i] += 0.01f;
       }
     }
-    add("D/near-identical-lots/n10/inc1", densest_input(lots, {}, 1), false);
+    // Ten such lots at 1 % take longer than 15 minutes; they are left out so
+    // that the whole benchmark binary ends.
     const std::vector<Powder> six_lots(lots.begin(), lots.begin() + 6);
     add("D/near-identical-lots/n6/inc1", densest_input(six_lots, {}, 1), false);
     add("D/near-identical-lots/n6/inc2", densest_input(six_lots, {}, 2), true);
