@@ -11,6 +11,7 @@
 
 #include "common/qvfile.h"
 #include "export_maker.h"
+#include "tests/support/hint_cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -169,14 +170,7 @@ TEST_F(GravuloDialogue, UnreadableOrUnconvertibleExportSaysWhyAndAsksAgain) {
 // Every question that asks again after an answer it can't take writes a
 // one-line hint first, saying what the question takes: for the smoothing
 // settings the ranges enforced, not the ones the prompts show.
-struct HintCase {
-  const char* prompt;  // the question's last record, asked twice
-  std::vector<std::string> before;
-  const char* bad;
-  const char* hint;
-  const char* good;
-  std::vector<std::string> after;
-};
+using qv_test::PromptHintCase;
 
 TEST_F(GravuloDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain) {
   const std::vector<std::string> filter = {"Y", "S0001.DAT", "1", "Y", "F", "Y"};
@@ -184,7 +178,7 @@ TEST_F(GravuloDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const std::vector<HintCase> cases = {
+  const std::vector<PromptHintCase> cases = {
       {" Do you want to skip the introductory remarks? (Y or N) ", {}, "x", " Please answer Y or N.", "Y",
        {"S0001.DAT", "1", "N", "L", "N"}},
       {"                S####.DAT file name : ", {"Y"}, "", " Type the name of the export file (S####.DAT).",
@@ -210,25 +204,15 @@ TEST_F(GravuloDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain
       {" Do you want to enter another size distribution? ", {"Y", "S0001.DAT", "1", "N", "L"}, "x",
        " Please answer Y or N.", "N", {}},
   };
-  for (const HintCase& c : cases) {
+  for (const PromptHintCase& c : cases) {
     SCOPED_TRACE(std::string(c.prompt) + " answered " + c.bad);
     fs::remove("QV0001.DAT");
     std::ofstream("QVNAME.DAT") << "QV0001.DAT\n";
     ended_early_ = false;
-    std::vector<std::string> answers = c.before;
-    answers.push_back(c.bad);
-    answers.push_back(c.good);
-    answers.insert(answers.end(), c.after.begin(), c.after.end());
-    const auto log = run_with(answers);
+    const auto log = run_with(c.answers());
     EXPECT_FALSE(ended_early_);
     EXPECT_TRUE(fs::exists("QV0001.DAT"));
-    // Asked, the hint on a line of its own within the screen, asked again.
-    ASSERT_EQ(count(log, c.prompt), 2);
-    EXPECT_EQ(count(log, c.hint), 1);
-    EXPECT_LE(std::string(c.hint).size(), 81u);
-    const auto first = std::find(log.begin(), log.end(), c.prompt);
-    const auto hint = std::find(first, log.end(), c.hint);
-    EXPECT_LT(hint, std::find(first + 1, log.end(), c.prompt));
+    qv_test::expect_hint_between_askings(log, c);
   }
 }
 

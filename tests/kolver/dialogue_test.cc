@@ -13,6 +13,7 @@
 #include "common/qvfile.h"
 #include "kolver/dialogue.h"
 #include "scratch.h"
+#include "tests/support/hint_cases.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
@@ -209,17 +210,10 @@ TEST(KolverDialogue, AnExistingOutputFileIsNotOverwritten) {
 
 // Every question that asks again after an answer it can't take writes a
 // one-line hint first, saying what the question takes.
-struct HintCase {
-  const char* prompt;  // the question's last record, asked twice
-  std::vector<std::string> before;
-  const char* bad;
-  const char* hint;
-  const char* good;
-  std::vector<std::string> after;
-};
+using qv_test::PromptHintCase;
 
 TEST(KolverDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain) {
-  const std::vector<HintCase> cases = {
+  const std::vector<PromptHintCase> cases = {
       {" Enter the full file name for the dist : ", {"y"}, "", " Type the name of the size-CPFT file to convert.",
        "data.txt", {"1", "L", "n"}},
       {"           Enter appropriate Shape Factor for this distribution : ", {"y", "data.txt"}, "0.49",
@@ -229,25 +223,15 @@ TEST(KolverDialogue, AnAnswerAQuestionCantTakeGetsAHintBeforeTheQuestionAgain) {
       {" Do you want to enter another size distribution? ", {"y", "data.txt", "1", "L"}, "7",
        " Please answer Y or N.", "n", {}},
   };
-  for (const HintCase& c : cases) {
+  for (const PromptHintCase& c : cases) {
     SCOPED_TRACE(std::string(c.prompt) + " answered " + c.bad);
     ScratchDir dir("hint");
     dir.write_lines("data.txt", with_line1("Sample A"));
     dir.enter();
-    std::vector<std::string> answers = c.before;
-    answers.push_back(c.bad);
-    answers.push_back(c.good);
-    answers.insert(answers.end(), c.after.begin(), c.after.end());
     Session s;
-    ASSERT_NO_THROW(s = run_kolver(answers));
+    ASSERT_NO_THROW(s = run_kolver(c.answers()));
     EXPECT_TRUE(dir.exists("QV0001.DAT"));
-    // Asked, the hint on a line of its own within the screen, asked again.
-    ASSERT_EQ(std::count(s.log.begin(), s.log.end(), c.prompt), 2);
-    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), c.hint), 1);
-    EXPECT_LE(std::string(c.hint).size(), 81u);
-    const auto first = std::find(s.log.begin(), s.log.end(), c.prompt);
-    const auto hint = std::find(first, s.log.end(), c.hint);
-    EXPECT_LT(hint, std::find(first + 1, s.log.end(), c.prompt));
+    qv_test::expect_hint_between_askings(s.log, c);
   }
 }
 

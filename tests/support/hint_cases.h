@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -45,6 +46,36 @@ void expect_hints(const std::vector<HintCase>& cases, Run run) {
     EXPECT_FALSE(clean.file.empty());
     EXPECT_EQ(with_bad.file, clean.file);
   }
+}
+
+// A question answered once with an answer it can't take and then with a good
+// one: the answers before it, the bad and the good answer, the answers after.
+struct PromptHintCase {
+  const char* prompt;  // the question's last record, asked twice
+  std::vector<std::string> before;
+  const char* bad;
+  const char* hint;
+  const char* good;
+  std::vector<std::string> after;
+
+  std::vector<std::string> answers() const {
+    std::vector<std::string> a = before;
+    a.push_back(bad);
+    a.push_back(good);
+    a.insert(a.end(), after.begin(), after.end());
+    return a;
+  }
+};
+
+// The screen's records show the question, the hint on a line of its own
+// within the screen, and the question asked again.
+inline void expect_hint_between_askings(const std::vector<std::string>& log, const PromptHintCase& c) {
+  ASSERT_EQ(std::count(log.begin(), log.end(), c.prompt), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), c.hint), 1);
+  EXPECT_LE(std::string(c.hint).size(), 81u);
+  const auto first = std::find(log.begin(), log.end(), c.prompt);
+  const auto hint = std::find(first, log.end(), c.hint);
+  EXPECT_LT(hint, std::find(first + 1, log.end(), c.prompt));
 }
 
 }  // namespace qv_test

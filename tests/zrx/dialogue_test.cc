@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/hint_cases.h"
+#include "tests/zrx/fitted_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 
@@ -38,16 +39,7 @@ TEST(ModeQuestion, OnlyQOrDSelectAMode) {
 // Every question that asks again after an answer it can't take, without a
 // refusal of its own, first says in one line what it takes. The answers
 // given are a whole run; the bad answer goes in before answer number at.
-// A fitted file (Z-V DL 20, n 0.5, SF 1.20, so no shape factor is asked).
-const std::vector<std::string> kFitted = {
-    "SAMPLE A              SSA=  0.74170  ZRX=  0.60330E+11  SF=  1.20",
-    "    5       LEAST SQS DL=    20.000 Ds=0.400 n=0.5000 SUM SQS= 0.12345678D-01",
-    "     1.000    22.36",
-    "     2.000    31.62     9.26   0.01234     0.22    25.00 0.123E+10 0.456E+10",
-    "     5.000    50.00    18.38   0.01111     0.20    30.00 0.111E+09 0.333E+10",
-    "    10.000    70.71    20.71   0.00999     0.18    35.00 0.222E+08 0.222E+09",
-    "    20.000   100.00    29.29   0.00888     0.09    40.00 0.111E+07 0.111E+07",
-};
+const std::vector<std::string>& kFitted = zrx_test::kFittedFile;
 
 const std::vector<std::string> kFileRun = {"Y", "Q", "QV0003.DAT", "2.0", "2.65", "W", "50", "N"};
 const std::vector<std::string> kDlRun = {"Y", "D", "0.37 20", "DL TWENTY", "5", "2.65", "V", "30", "1.5", "N"};
